@@ -1,0 +1,44 @@
+// The power function: repeated squaring for whole exponents, logarithms otherwise.
+#include "rtl/extended.h"
+
+#include <cmath>
+
+namespace ninesum {
+namespace {
+
+// Shifts the exponent's bits out from the lowest; there is no squaring after the top bit, so
+// exponents 1 to 9 give p0, p1, p0*p1, p2, p0*p2, p1*p2, (p0*p1)*p2, p3 and p0*p3.
+Extended RaiseToWhole(Extended base, std::uint32_t exponent) {
+  Extended result = 1;
+  Extended square = base;
+  for (;;) {
+    const bool bit = (exponent & 1) != 0;
+    exponent >>= 1;
+    if (bit) {
+      result = result * square;
+      if (exponent == 0) return result;
+    }
+    square = square * square;
+  }
+}
+
+constexpr Extended MaxWholeExponent = 2147483647;
+
+}  // namespace
+
+Extended Power(Extended Base, Extended Exponent) {
+  if (Exponent == 0) return 1;
+  if (Base == 0 && Exponent > 0) return 0;
+  if (Exponent == IntegralPart(Exponent) && std::fabs(Exponent) <= MaxWholeExponent) {
+    const Extended magnitude = std::fabs(Exponent);
+    // magnitude is whole and below 2^31: its bits are the top bits of the significand.
+    const detail::ExtendedBits bits = detail::BitsOf(magnitude);
+    const auto wholeMagnitude =
+        static_cast<std::uint32_t>(bits.Significand >> (63 - detail::UnbiasedExponent(bits)));
+    const Extended raised = RaiseToWhole(Base, wholeMagnitude);
+    return Exponent < 0 ? 1 / raised : raised;
+  }
+  return std::exp(Exponent * std::log(Base));
+}
+
+}  // namespace ninesum

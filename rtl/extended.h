@@ -1,0 +1,73 @@
+// The extended type (x87 80-bit) and its integral part and power function.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "Ninesum computes on the x87 floating-point unit: build it for x86 or x86-64."
+#endif
+
+namespace ninesum {
+
+// Every value of a formula is an extended value; each operation rounds to nearest, ties to even.
+using Extended = long double;
+
+static_assert(std::numeric_limits<Extended>::radix == 2 &&
+                  std::numeric_limits<Extended>::digits == 64 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384,
+              "Ninesum needs long double in the x87 80-bit extended format (64-bit significand, "
+              "15-bit exponent); do not build with -mlong-double-64 or -mlong-double-128.");
+
+namespace detail {
+
+// The x87 layout: an explicit 64-bit significand, then the sign bit and 15 exponent bits.
+struct ExtendedBits {
+  std::uint64_t Significand;
+  std::uint16_t SignAndExponent;
+};
+
+inline ExtendedBits BitsOf(Extended value) {
+  ExtendedBits bits;
+  std::memcpy(&bits.Significand, &value, sizeof bits.Significand);
+  std::memcpy(&bits.SignAndExponent, reinterpret_cast<const char*>(&value) + 8,
+              sizeof bits.SignAndExponent);
+  return bits;
+}
+
+inline Extended ExtendedOf(ExtendedBits bits) {
+  Extended value = 0;
+  std::memcpy(&value, &bits.Significand, sizeof bits.Significand);
+  std::memcpy(reinterpret_cast<char*>(&value) + 8, &bits.SignAndExponent,
+              sizeof bits.SignAndExponent);
+  return value;
+}
+
+// The power of two of the leading significand bit.
+inline int UnbiasedExponent(ExtendedBits bits) { return (bits.SignAndExponent & 0x7fff) - 16383; }
+
+}  // namespace detail
+
+// The integral part: truncation toward zero, sign kept (IntegralPart(-0.5) is -0).
+// Infinities and NaNs come back unchanged. Works on the bits, so the rounding mode is untouched.
+inline Extended IntegralPart(Extended value) {
+  detail::ExtendedBits bits = detail::BitsOf(value);
+  const int exponent = detail::UnbiasedExponent(bits);
+  if (exponent >= 63) return value;
+  if (exponent < 0) {
+    bits.Significand = 0;
+    bits.SignAndExponent &= 0x8000;
+  } else {
+    bits.Significand &= ~std::uint64_t{0} << (63 - exponent);
+  }
+  return detail::ExtendedOf(bits);
+}
+
+// Base raised to Exponent, deciding in this order: an exponent of 0 gives 1; a base of 0 with a
+// positive exponent gives 0; a whole exponent of magnitude at most 2^31 - 1 is done by repeated
+// squaring (a negative one then divides 1 by the result); any other exponent gives
+// e^(Exponent * ln Base). Errors surface as the floating-point status flags of the operations.
+Extended Power(Extended Base, Extended Exponent);
+
+}  // namespace ninesum

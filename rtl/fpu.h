@@ -1,0 +1,53 @@
+// The floating-point mode of the program and the errors its status flags report.
+//
+// The x87 unit runs with a 64-bit significand and rounding to nearest, ties to even. Every
+// exception stays masked, so no operation ever traps; instead a search reads the status flags
+// after each evaluation and turns an invalid operation, a division by zero or an overflow into a
+// TFloatingPointError. Underflow, denormal operands and inexact results pass silently.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "rtl/extended.h"
+
+namespace ninesum {
+
+enum class TFloatingPointErrorKind { InvalidOperation, DivisionByZero, Overflow };
+
+class TFloatingPointError : public std::runtime_error {
+ public:
+  explicit TFloatingPointError(TFloatingPointErrorKind kind);
+  TFloatingPointErrorKind Kind() const { return ErrorKind; }
+
+ private:
+  TFloatingPointErrorKind ErrorKind;
+};
+
+// Sets the x87 and SSE units to the program's mode and clears their flags. Every executable
+// calls this first thing.
+void SetFloatingPointMode();
+
+void ClearFloatingPointErrors();
+
+namespace detail {
+
+// Invalid operation, division by zero and overflow sit at the same bits of the x87 status word
+// and of MXCSR; the C library's logarithm and exponential report through MXCSR.
+inline constexpr std::uint32_t ErrorFlags = 0x01 | 0x04 | 0x08;
+
+[[noreturn]] void ThrowFloatingPointError(std::uint32_t flags);
+
+}  // namespace detail
+
+// Throws if an error flag is raised. The value just computed is an operand of the flag read, so
+// the compiler cannot move the arithmetic that produced it past the read.
+inline void CheckFloatingPointErrors(Extended justComputed) {
+  std::uint16_t x87Status;
+  std::uint32_t sseStatus;
+  asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(x87Status), "=m"(sseStatus) : "f"(justComputed));
+  const std::uint32_t raised = (x87Status | sseStatus) & detail::ErrorFlags;
+  if (raised != 0) detail::ThrowFloatingPointError(raised);
+}
+
+}  // namespace ninesum
