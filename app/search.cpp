@@ -19,13 +19,13 @@ std::string FormatResultLine(const TDigitValues& digits, Extended value) {
 void TFormulaSearch::RunButton(int button, TResultList& list) {
   switch (button) {
     case 1:
-      return Run([](const TDigitValues& d) { return EvaluateButton1(d); }, list);
+      return Run(TThreeTermFormula<OverTwoDigitNumber>(), list);
     case 2:
-      return Run([](const TDigitValues& d) { return EvaluateButton2(d); }, list);
+      return Run(TThreeTermFormula<OverProduct>(), list);
     case 3:
-      return Run([](const TDigitValues& d) { return EvaluateButton3(d); }, list);
+      return Run(TThreeTermFormula<QuotientTimes>(), list);
     case 4:
-      return Run([](const TDigitValues& d) { return EvaluateButton4(d); }, list);
+      return Run(TThreeTermFormula<QuotientToThePower>(), list);
     default:
       throw std::invalid_argument("there is no button " + std::to_string(button));
   }

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "app/formulas.h"
 #include "combo/combo.h"
@@ -42,9 +45,11 @@ inline constexpr Extended IntegerTolerance = 1e-32L;
 // f(A,B,C,D,E,F,G,H,I)=X, each number through the whole-number format.
 std::string FormatResultLine(const TDigitValues& digits, Extended value);
 
-// The whole-number test: the value lies within IntegerTolerance of its integral part.
+// The whole-number test: the value lies within IntegerTolerance of its integral part. A value
+// below 1 in magnitude lies its own magnitude away from it; any other value that is not whole lies
+// at least 2^-63 away, far beyond the tolerance. So the test needs no integral part.
 inline bool PassesWholeTest(Extended value) {
-  return std::fabs(value - IntegralPart(value)) < IntegerTolerance;
+  return std::fabs(value) < IntegerTolerance || IsWhole(value);
 }
 
 class TFormulaSearch {
@@ -52,9 +57,11 @@ class TFormulaSearch {
   // Runs button 1 to 4's formula from a cleared list to the finished one.
   void RunButton(int button, TResultList& list);
 
-  // Runs any formula the same way. An evaluation that raises a floating-point error stops the
-  // search with a TFloatingPointError and leaves DigitValues at that assignment; a refused line
-  // stops it with a TListInsertError. The lines added before stay either way.
+  // Runs any formula the same way: evaluate(DigitValues), or evaluate(DigitValues, firstChanged)
+  // for a formula that keeps what the unchanged digits give. An evaluation that raises a
+  // floating-point error stops the search with a TFloatingPointError and leaves DigitValues at
+  // that assignment; a refused line stops it with a TListInsertError. The lines added before stay
+  // either way.
   template <class Evaluate>
   void Run(Evaluate evaluate, TResultList& list, Extended startingBest = InitialBest) {
     List = &list;
@@ -69,17 +76,30 @@ class TFormulaSearch {
   void ForEachAssignment(Evaluate evaluate, Visit visit) {
     ClearFloatingPointErrors();
     SharedComboSet.Prepare(9, 9, ckPermutations);
+    std::memset(LoadedPicks, 0, sizeof LoadedPicks);
     while (SharedComboSet.Advance()) {
-      LoadDigits();
-      const Extended value = evaluate(DigitValues);
+      const int firstChanged = LoadDigits();
+      Extended value;
+      if constexpr (std::is_invocable_v<Evaluate&, const TDigitValues&, int>) {
+        value = evaluate(DigitValues, firstChanged);
+      } else {
+        value = evaluate(DigitValues);
+      }
       CheckFloatingPointErrors(value);
       visit(value);
     }
   }
 
-  // DigitValues[k - 1] := SharedComboSet.Picks[k] for k = 1 to 9.
-  void LoadDigits() {
-    for (int k = 1; k <= 9; ++k) DigitValues[k - 1] = SharedComboSet.Picks[k];
+  // DigitValues[k - 1] := SharedComboSet.Picks[k] for k = 1 to 9. Only the digits from the first
+  // one that changed since the last call are converted again; returns that digit's index.
+  int LoadDigits() {
+    int first = 0;
+    while (first < 9 && SharedComboSet.Picks[first + 1] == LoadedPicks[first]) ++first;
+    for (int k = first; k < 9; ++k) {
+      LoadedPicks[k] = SharedComboSet.Picks[k + 1];
+      DigitValues[k] = LoadedPicks[k];
+    }
+    return first;
   }
 
   // Reports Value when it is whole and strictly smaller than BestValue.
@@ -97,6 +117,8 @@ class TFormulaSearch {
 
  private:
   TResultList* List = nullptr;
+  // The picks DigitValues were loaded from; 0 is no digit, so the first load converts all nine.
+  std::uint8_t LoadedPicks[9] = {};
 };
 
 }  // namespace ninesum

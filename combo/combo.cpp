@@ -50,14 +50,14 @@ void TComboSet::Prepare(std::uint16_t R, std::uint16_t N, TComboKind Kind) {
   ItemCount = std::min(N, MaxComboItems);
   PickCount = std::min(R, ItemCount);
   this->Kind = Kind;
-  std::fill(std::begin(ValueUses), std::end(ValueUses), 0);
   for (std::uint16_t k = 1; k <= PickCount; ++k) {
     Picks[k] = static_cast<std::uint8_t>(k);
     TryCount[k] = 0;
   }
   // One below the first selection's last value, so the first Advance yields 1, 2, ..., R.
   if (PickCount > 0) Picks[PickCount] = static_cast<std::uint8_t>(PickCount - 1);
-  for (std::uint16_t k = 1; k <= PickCount; ++k) ++ValueUses[Picks[k]];
+  std::fill(std::begin(TakenValues), std::end(TakenValues), 0);
+  for (std::uint16_t k = 1; k < PickCount; ++k) Take(Picks[k]);
   Total = CountSelections(ItemCount, PickCount, Kind);
   Finished = PickCount == 0;
   AdvanceCalls = 0;
@@ -92,38 +92,41 @@ bool TComboSet::NextCombination() {
   }
 }
 
-void TComboSet::PlacePick(std::uint16_t position, std::uint8_t value) {
-  --ValueUses[Picks[position]];
-  ++ValueUses[value];
-  Picks[position] = value;
+// The smallest value from `value` on that no position below the current one holds, or one past N.
+// The smallest value from `value` (at most N + 1) on that no position below the current one holds,
+// or N + 1 when there is none. Bits above 100 are never taken, so the high word always has one.
+int TComboSet::LowestFreeValueFrom(int value) const {
+  int lowest = 0;
+  const std::uint64_t freeLow = value < 64 ? ~TakenValues[0] & (~std::uint64_t{0} << value) : 0;
+  if (freeLow != 0) {
+    lowest = __builtin_ctzll(freeLow);
+  } else {
+    const int from = value < 64 ? 0 : value - 64;
+    lowest = 64 + __builtin_ctzll(~TakenValues[1] & (~std::uint64_t{0} << from));
+  }
+  return std::min(lowest, ItemCount + 1);
 }
 
+// Position i moves on to the next value that Picks[1..i - 1] leave free, unless it has held all
+// of them already; once one moves, the positions after it take the smallest free values in
+// ascending order, and there are always enough of them since R <= N. A position that cannot move
+// is cleared and the step goes back one.
 bool TComboSet::NextPermutation() {
-  const std::uint16_t n = ItemCount;
-  const std::uint16_t r = PickCount;
-  std::uint16_t i = r;
+  const int n = ItemCount;
+  const int r = PickCount;
+  int i = r;
   for (;;) {
-    int j = Picks[i] + 1;
-    // Every value still free for position i has been placed there already: give it up at once.
-    if (n - i < TryCount[i]) j = n + 1;
-    while (j <= n) {
-      // Positions above i are clear and position i holds a value below j, so a use of j
-      // anywhere means one of Picks[1..i - 1] holds it.
-      if (ValueUses[j] != 0) {
-        ++j;
-        continue;
-      }
-      PlacePick(i, static_cast<std::uint8_t>(j));
-      ++TryCount[i];
-      ++i;
-      if (i > r) break;
-      j = 1;
+    const int j = n - i < TryCount[i] ? n + 1 : LowestFreeValueFrom(Picks[i] + 1);
+    if (j <= n) {
+      PlaceNext(i, j);
+      while (++i <= r) PlaceNext(i, LowestFreeValueFrom(1));
+      Release(Picks[r]);
+      return true;
     }
-    if (j <= n) return true;
-    PlacePick(i, 0);
+    Picks[i] = 0;
     TryCount[i] = 0;
-    --i;
-    if (i == 0) return false;
+    if (--i == 0) return false;
+    Release(Picks[i]);
   }
 }
 

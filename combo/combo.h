@@ -39,11 +39,20 @@ class TComboSet {
  private:
   bool NextCombination();
   bool NextPermutation();
-  void PlacePick(std::uint16_t position, std::uint8_t value);
+  int LowestFreeValueFrom(int value) const;
+  void PlaceNext(int position, int value) {
+    Picks[position] = static_cast<std::uint8_t>(value);
+    ++TryCount[position];
+    Take(value);
+  }
+  void Take(int value) { TakenValues[value >> 6] |= std::uint64_t{1} << (value & 63); }
+  void Release(int value) { TakenValues[value >> 6] &= ~(std::uint64_t{1} << (value & 63)); }
 
-  // Permutations: how many of Picks[1..R] hold each value, so that testing whether a value is
-  // taken costs one look-up instead of a scan of the positions.
-  std::uint8_t ValueUses[MaxComboItems + 1] = {};
+  // Permutations: the values held by Picks[1..i - 1] while a step works on position i, and those
+  // of Picks[1..R - 1] between steps. Finding the next value not taken is then one bit scan
+  // where it would otherwise be a scan of the positions for each candidate.
+  // Bit v of the 128 stands for the value v.
+  std::uint64_t TakenValues[2] = {};
   bool Finished = false;
 };
 

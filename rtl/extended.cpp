@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "rtl/fpu.h"
+
 namespace ninesum {
 namespace {
 
@@ -29,16 +31,14 @@ constexpr Extended MaxWholeExponent = 2147483647;
 Extended Power(Extended Base, Extended Exponent) {
   if (Exponent == 0) return 1;
   if (Base == 0 && Exponent > 0) return 0;
-  if (Exponent == IntegralPart(Exponent) && std::fabs(Exponent) <= MaxWholeExponent) {
-    const Extended magnitude = std::fabs(Exponent);
-    // magnitude is whole and below 2^31: its bits are the top bits of the significand.
-    const detail::ExtendedBits bits = detail::BitsOf(magnitude);
-    const auto wholeMagnitude =
-        static_cast<std::uint32_t>(bits.Significand >> (63 - detail::UnbiasedExponent(bits)));
-    const Extended raised = RaiseToWhole(Base, wholeMagnitude);
+  if (IsWhole(Exponent) && std::fabs(Exponent) <= MaxWholeExponent) {
+    const auto magnitude = static_cast<std::uint32_t>(WholeToInt64(std::fabs(Exponent)));
+    const Extended raised = RaiseToWhole(Base, magnitude);
     return Exponent < 0 ? 1 / raised : raised;
   }
-  return std::exp(Exponent * std::log(Base));
+  const Extended result = std::exp(Exponent * std::log(Base));
+  MoveLibraryErrorsToX87();
+  return result;
 }
 
 }  // namespace ninesum

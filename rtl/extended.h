@@ -64,6 +64,25 @@ inline Extended IntegralPart(Extended value) {
   return detail::ExtendedOf(bits);
 }
 
+inline constexpr Extended TwoTo63 = 9223372036854775808.0L;
+
+// Whether the value is a finite whole number. Below 2^63, adding 2^63 rounds the value to a whole
+// number in one exact rounding, and subtracting it again is exact; from 2^63 on every finite
+// value is whole. Cheaper than comparing with IntegralPart, which goes through memory.
+inline bool IsWhole(Extended value) {
+  const Extended magnitude = value < 0 ? -value : value;
+  if (magnitude < TwoTo63) return (magnitude + TwoTo63) - TwoTo63 == magnitude;
+  return magnitude <= std::numeric_limits<Extended>::max();
+}
+
+// A whole value of magnitude below 2^63 as an integer. The x87 store rounds in the current mode,
+// which cannot matter for a whole value, and so needs no switch of the rounding mode.
+inline std::int64_t WholeToInt64(Extended whole) {
+  std::int64_t integer;
+  asm("fistpll %0" : "=m"(integer) : "t"(whole) : "st");
+  return integer;
+}
+
 // Base raised to Exponent, deciding in this order: an exponent of 0 gives 1; a base of 0 with a
 // positive exponent gives 0; a whole exponent of magnitude at most 2^31 - 1 is done by repeated
 // squaring (a negative one then divides 1 by the result); any other exponent gives

@@ -11,8 +11,6 @@
 namespace ninesum {
 namespace {
 
-constexpr Extended TwoTo63 = 9223372036854775808.0L;
-
 std::string Utf8Of(char32_t character) {
   std::string text;
   if (character < 0x80) {

@@ -1,6 +1,8 @@
 // Setting the floating-point mode and naming the errors its flags report.
 #include "rtl/fpu.h"
 
+#include <limits>
+
 namespace ninesum {
 namespace {
 
@@ -10,8 +12,12 @@ constexpr std::uint16_t X87ControlWord = 0x037f;
 constexpr std::uint32_t SseControl = 0x1f80;
 constexpr std::uint32_t SseFlagBits = 0x3f;
 
+constexpr std::uint32_t InvalidFlag = 0x01;
 constexpr std::uint32_t DivisionByZeroFlag = 0x04;
 constexpr std::uint32_t OverflowFlag = 0x08;
+
+// Keeps an operation whose only purpose is the flag it raises.
+void KeepResult(Extended value) { asm volatile("" : : "f"(value)); }
 
 const char* MessageOf(TFloatingPointErrorKind kind) {
   switch (kind) {
@@ -41,6 +47,20 @@ void ClearFloatingPointErrors() {
   asm volatile("fnclex\n\tstmxcsr %0" : "=m"(sseStatus));
   sseStatus &= ~SseFlagBits;
   asm volatile("ldmxcsr %0" : : "m"(sseStatus));
+}
+
+void MoveLibraryErrorsToX87() {
+  std::uint32_t sseStatus;
+  asm volatile("stmxcsr %0" : "=m"(sseStatus));
+  const std::uint32_t errors = sseStatus & detail::ErrorFlags;
+  if (errors == 0) return;
+  sseStatus &= ~errors;
+  asm volatile("ldmxcsr %0" : : "m"(sseStatus));
+  // The same errors made again by x87 operations on run-time operands.
+  volatile Extended zero = 0, largest = std::numeric_limits<Extended>::max();
+  if ((errors & InvalidFlag) != 0) KeepResult(zero / zero);
+  if ((errors & DivisionByZeroFlag) != 0) KeepResult(1 / zero);
+  if ((errors & OverflowFlag) != 0) KeepResult(largest * largest);
 }
 
 namespace detail {

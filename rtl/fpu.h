@@ -1,9 +1,11 @@
 // The floating-point mode of the program and the errors its status flags report.
 //
 // The x87 unit runs with a 64-bit significand and rounding to nearest, ties to even. Every
-// exception stays masked, so no operation ever traps; instead a search reads the status flags
+// exception stays masked, so no operation ever traps; instead a search reads the x87 status flags
 // after each evaluation and turns an invalid operation, a division by zero or an overflow into a
-// TFloatingPointError. Underflow, denormal operands and inexact results pass silently.
+// TFloatingPointError. Underflow, denormal operands and inexact results pass silently. The C
+// library's logarithm and exponential report some errors in the SSE unit's MXCSR instead;
+// MoveLibraryErrorsToX87 brings those over after each such call.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +32,13 @@ void SetFloatingPointMode();
 
 void ClearFloatingPointErrors();
 
+// Raises on the x87 unit the errors that MXCSR shows, and clears them there.
+void MoveLibraryErrorsToX87();
+
 namespace detail {
 
-// Invalid operation, division by zero and overflow sit at the same bits of the x87 status word
-// and of MXCSR; the C library's logarithm and exponential report through MXCSR.
+// Invalid operation, division by zero and overflow, at the same bits of the x87 status word and
+// of MXCSR.
 inline constexpr std::uint32_t ErrorFlags = 0x01 | 0x04 | 0x08;
 
 [[noreturn]] void ThrowFloatingPointError(std::uint32_t flags);
@@ -43,10 +48,9 @@ inline constexpr std::uint32_t ErrorFlags = 0x01 | 0x04 | 0x08;
 // Throws if an error flag is raised. The value just computed is an operand of the flag read, so
 // the compiler cannot move the arithmetic that produced it past the read.
 inline void CheckFloatingPointErrors(Extended justComputed) {
-  std::uint16_t x87Status;
-  std::uint32_t sseStatus;
-  asm volatile("fnstsw %0\n\tstmxcsr %1" : "=m"(x87Status), "=m"(sseStatus) : "f"(justComputed));
-  const std::uint32_t raised = (x87Status | sseStatus) & detail::ErrorFlags;
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status) : "f"(justComputed));
+  const std::uint32_t raised = status & detail::ErrorFlags;
   if (raised != 0) detail::ThrowFloatingPointError(raised);
 }
 

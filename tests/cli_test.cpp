@@ -1,6 +1,6 @@
 // ninesum-cli as a script sees it: its output, its messages and its exit status.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -42,23 +42,43 @@ TEST_P(ComboSequence, YieldsEverySelectionInLexicographicOrderThenStops) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, ComboSequence,
-    testing::Values(
-        SequenceCase{"ThreeOfFiveCombinations", 3, 5, ckCombinations,
-                     {{1, 2, 3}, {1, 2, 4}, {1, 2, 5}, {1, 3, 4}, {1, 3, 5},
-                      {1, 4, 5}, {2, 3, 4}, {2, 3, 5}, {2, 4, 5}, {3, 4, 5}}},
-        SequenceCase{"TwoOfThreePermutations", 2, 3, ckPermutations,
-                     {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}},
-        SequenceCase{"OneOfOneCombinations", 1, 1, ckCombinations, {{1}}},
-        SequenceCase{"OneOfOnePermutations", 1, 1, ckPermutations, {{1}}},
-        SequenceCase{"OneOfThreePermutations", 1, 3, ckPermutations, {{1}, {2}, {3}}},
-        SequenceCase{"ThreeOfThreeCombinations", 3, 3, ckCombinations, {{1, 2, 3}}},
-        SequenceCase{"ThreeOfThreePermutations", 3, 3, ckPermutations,
-                     {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}}},
-        SequenceCase{"KindByteTwoPermutes", 2, 3, static_cast<TComboKind>(2),
-                     {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}},
-        SequenceCase{"RAboveNIsCutToN", 12, 2, ckPermutations, {{1, 2}, {2, 1}}},
-        SequenceCase{"NoPicksYieldNothing", 0, 5, ckPermutations, {}},
-        SequenceCase{"NoItemsYieldNothing", 3, 0, ckCombinations, {}}),
+    testing::Values(SequenceCase{"ThreeOfFiveCombinations",
+                                 3,
+                                 5,
+                                 ckCombinations,
+                                 {{1, 2, 3},
+                                  {1, 2, 4},
+                                  {1, 2, 5},
+                                  {1, 3, 4},
+                                  {1, 3, 5},
+                                  {1, 4, 5},
+                                  {2, 3, 4},
+                                  {2, 3, 5},
+                                  {2, 4, 5},
+                                  {3, 4, 5}}},
+                    SequenceCase{"TwoOfThreePermutations",
+                                 2,
+                                 3,
+                                 ckPermutations,
+                                 {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}},
+                    SequenceCase{"OneOfOneCombinations", 1, 1, ckCombinations, {{1}}},
+                    SequenceCase{"OneOfOnePermutations", 1, 1, ckPermutations, {{1}}},
+                    SequenceCase{"OneOfThreePermutations", 1, 3, ckPermutations, {{1}, {2}, {3}}},
+                    SequenceCase{"ThreeOfThreeCombinations", 3, 3, ckCombinations, {{1, 2, 3}}},
+                    SequenceCase{
+                        "ThreeOfThreePermutations",
+                        3,
+                        3,
+                        ckPermutations,
+                        {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}}},
+                    SequenceCase{"KindByteTwoPermutes",
+                                 2,
+                                 3,
+                                 static_cast<TComboKind>(2),
+                                 {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}},
+                    SequenceCase{"RAboveNIsCutToN", 12, 2, ckPermutations, {{1, 2}, {2, 1}}},
+                    SequenceCase{"NoPicksYieldNothing", 0, 5, ckPermutations, {}},
+                    SequenceCase{"NoItemsYieldNothing", 3, 0, ckCombinations, {}}),
     [](const testing::TestParamInfo<SequenceCase>& info) { return info.param.Name; });
 
 // Compares with an independent generator: a selection is any distinct R-tuple over 1..N, and
@@ -230,7 +250,7 @@ TEST(ComboTotal, MatchesFactorialQuotientsUpToTwenty) {
       EXPECT_EQ(set.Total, permutations) << "P(" << n << "," << r << ")";
       set.Prepare(r, n, ckCombinations);
       EXPECT_EQ(set.Total, static_cast<std::int64_t>(static_cast<long double>(permutations) /
-                                                      static_cast<long double>(Factorial(r))))
+                                                     static_cast<long double>(Factorial(r))))
           << "C(" << n << "," << r << ")";
     }
   }
@@ -247,17 +267,16 @@ TEST_P(FactorialValue, IsExactThenWrapsModulo2To64) {
   EXPECT_EQ(Factorial(GetParam().N), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FactorialValue,
-                         testing::Values(FactorialCase{0, 1}, FactorialCase{1, 1},
-                                         FactorialCase{2, 2}, FactorialCase{5, 120},
-                                         FactorialCase{20, 2432902008176640000},
-                                         FactorialCase{21, -4249290049419214848},
-                                         FactorialCase{25, 7034535277573963776},
-                                         FactorialCase{65, std::numeric_limits<std::int64_t>::min()},
-                                         FactorialCase{66, 0}, FactorialCase{100, 0}),
-                         [](const testing::TestParamInfo<FactorialCase>& info) {
-                           return std::string("N").append(std::to_string(info.param.N));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Values, FactorialValue,
+    testing::Values(FactorialCase{0, 1}, FactorialCase{1, 1}, FactorialCase{2, 2},
+                    FactorialCase{5, 120}, FactorialCase{20, 2432902008176640000},
+                    FactorialCase{21, -4249290049419214848}, FactorialCase{25, 7034535277573963776},
+                    FactorialCase{65, std::numeric_limits<std::int64_t>::min()},
+                    FactorialCase{66, 0}, FactorialCase{100, 0}),
+    [](const testing::TestParamInfo<FactorialCase>& info) {
+      return std::string("N").append(std::to_string(info.param.N));
+    });
 
 }  // namespace
 }  // namespace ninesum

@@ -31,18 +31,16 @@ TEST_P(IntegralPartOf, TruncatesTowardZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IntegralPartOf,
-    testing::Values(IntegralCase{"Zero", 0.0L, 0.0L}, IntegralCase{"NegativeZero", -0.0L, -0.0L},
-                    IntegralCase{"BelowOne", 0.75L, 0.0L},
-                    IntegralCase{"NegativeBelowOne", -0.5L, -0.0L},
-                    IntegralCase{"Denormal", Smallest, 0.0L}, IntegralCase{"One", 1.0L, 1.0L},
-                    IntegralCase{"Fraction", 6.99L, 6.0L},
-                    IntegralCase{"NegativeFraction", -6.99L, -6.0L},
-                    IntegralCase{"OneUlpBelowSix", 6.0L - 0x1p-61L, 5.0L},
-                    IntegralCase{"LastFractionalBit", 0x1p62L + 0.5L, 0x1p62L},
-                    IntegralCase{"WholeAtTwoTo63", 0x1p63L, 0x1p63L},
-                    IntegralCase{"Huge", 0x1p16000L, 0x1p16000L},
-                    IntegralCase{"Infinity", Infinity, Infinity},
-                    IntegralCase{"NegativeInfinity", -Infinity, -Infinity}),
+    testing::Values(
+        IntegralCase{"Zero", 0.0L, 0.0L}, IntegralCase{"NegativeZero", -0.0L, -0.0L},
+        IntegralCase{"BelowOne", 0.75L, 0.0L}, IntegralCase{"NegativeBelowOne", -0.5L, -0.0L},
+        IntegralCase{"Denormal", Smallest, 0.0L}, IntegralCase{"One", 1.0L, 1.0L},
+        IntegralCase{"Fraction", 6.99L, 6.0L}, IntegralCase{"NegativeFraction", -6.99L, -6.0L},
+        IntegralCase{"OneUlpBelowSix", 6.0L - 0x1p-61L, 5.0L},
+        IntegralCase{"LastFractionalBit", 0x1p62L + 0.5L, 0x1p62L},
+        IntegralCase{"WholeAtTwoTo63", 0x1p63L, 0x1p63L},
+        IntegralCase{"Huge", 0x1p16000L, 0x1p16000L}, IntegralCase{"Infinity", Infinity, Infinity},
+        IntegralCase{"NegativeInfinity", -Infinity, -Infinity}),
     [](const testing::TestParamInfo<IntegralCase>& info) { return info.param.Name; });
 
 TEST(IntegralPartOf, KeepsNaN) {
@@ -66,17 +64,16 @@ TEST_P(PowerOf, DecidesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PowerOf,
-    testing::Values(
-        PowerCase{"ZeroExponentBeatsZeroBase", 0.0L, 0.0L, 1.0L},
-        PowerCase{"ZeroExponentBeatsInfinity", Infinity, 0.0L, 1.0L},
-        PowerCase{"ZeroBaseWholeExponent", 0.0L, 3.0L, 0.0L},
-        PowerCase{"ZeroBaseFractionalExponent", 0.0L, 2.5L, 0.0L},
-        PowerCase{"NegativeBaseOddExponent", -2.0L, 3.0L, -8.0L},
-        PowerCase{"NegativeWholeExponent", 2.0L, -2.0L, 0.25L},
-        PowerCase{"LargestSquaredExponent", 1.0L, 2147483647.0L, 1.0L},
-        PowerCase{"BeyondSquaringTakesLogarithms", 1.0L, 2147483648.0L, 1.0L},
-        PowerCase{"FractionalExponentTakesLogarithms", 4.0L, 0.5L, 2.0L},
-        PowerCase{"Underflow", 0.5L, 20000.0L, 0.0L}),
+    testing::Values(PowerCase{"ZeroExponentBeatsZeroBase", 0.0L, 0.0L, 1.0L},
+                    PowerCase{"ZeroExponentBeatsInfinity", Infinity, 0.0L, 1.0L},
+                    PowerCase{"ZeroBaseWholeExponent", 0.0L, 3.0L, 0.0L},
+                    PowerCase{"ZeroBaseFractionalExponent", 0.0L, 2.5L, 0.0L},
+                    PowerCase{"NegativeBaseOddExponent", -2.0L, 3.0L, -8.0L},
+                    PowerCase{"NegativeWholeExponent", 2.0L, -2.0L, 0.25L},
+                    PowerCase{"LargestSquaredExponent", 1.0L, 2147483647.0L, 1.0L},
+                    PowerCase{"BeyondSquaringTakesLogarithms", 1.0L, 2147483648.0L, 1.0L},
+                    PowerCase{"FractionalExponentTakesLogarithms", 4.0L, 0.5L, 2.0L},
+                    PowerCase{"Underflow", 0.5L, 20000.0L, 0.0L}),
     [](const testing::TestParamInfo<PowerCase>& info) { return info.param.Name; });
 
 // Repeated squaring from the lowest exponent bit: p0 = base, each next p the rounded square of

@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "Floating point division by zero"},
                     ErrorCase{"ZeroByZero", 0.0L, 0.0L, TFloatingPointErrorKind::InvalidOperation,
                               "Invalid floating point operation"},
-                    ErrorCase{"Overflow", 0x1p16000L, 0x1p-1000L,
-                              TFloatingPointErrorKind::Overflow, "Floating point overflow"}),
+                    ErrorCase{"Overflow", 0x1p16000L, 0x1p-1000L, TFloatingPointErrorKind::Overflow,
+                              "Floating point overflow"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.Name; });
 
 TEST(FloatingPointMode, LetsUnderflowDenormalsAndInexactResultsPass) {

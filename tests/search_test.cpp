@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,48 @@ TEST(FormulaSearch, MissesAValueThatRoundingMovedOffItsWholeNumber) {
   EXPECT_FALSE(PassesWholeTest(value));
 }
 
+// The test as defined: |x - integral part of x| < IntegerTolerance.
+bool PassesByDefinition(Extended value) {
+  return std::fabs(value - IntegralPart(value)) < IntegerTolerance;
+}
+
+TEST(WholeTest, AgreesWithItsDefinition) {
+  std::vector<Extended> values = {0.0L,
+                                  -0.0L,
+                                  1e-33L,
+                                  -1e-33L,
+                                  1e-32L,
+                                  2e-32L,
+                                  0.5L,
+                                  1.0L,
+                                  -7.0L,
+                                  6.0L - 0x1p-61L,
+                                  0x1p62L + 0.5L,
+                                  0x1p63L,
+                                  -0x1p63L,
+                                  0x1p64L,
+                                  1e4000L,
+                                  std::numeric_limits<Extended>::max(),
+                                  std::numeric_limits<Extended>::denorm_min(),
+                                  std::numeric_limits<Extended>::quiet_NaN()};
+  // A spread of magnitudes with whole numbers and their neighbours.
+  for (Extended magnitude = 0x1p-70L; magnitude < 0x1p80L; magnitude *= 1.37L) {
+    const Extended whole = IntegralPart(magnitude);
+    for (Extended v : {magnitude, whole, std::nextafter(whole, Extended{0}),
+                       std::nextafter(whole, std::numeric_limits<Extended>::infinity())}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (Extended value : values)
+    EXPECT_EQ(PassesWholeTest(value), PassesByDefinition(value)) << static_cast<double>(value);
+}
+
+TEST(WholeTest, RejectsInfinity) {
+  EXPECT_FALSE(PassesWholeTest(std::numeric_limits<Extended>::infinity()));
+  EXPECT_FALSE(PassesWholeTest(-std::numeric_limits<Extended>::infinity()));
+}
+
 TEST(FormulaSearch, ReportsAValueEqualToTheBestOnlyOnce) {
   TFormulaSearch search;
   RecordingList list;
@@ -105,8 +149,8 @@ TEST(FormulaSearch, NeverReportsTheStartingBestOrMore) {
   search.Run([](const TDigitValues& d) { return d[0] * InitialBest; }, list);
   EXPECT_TRUE(list.Items.empty());
   search.Run([](const TDigitValues& d) { return EvaluateButton3(d); }, list, 12);
-  EXPECT_EQ(list.Items, (Lines{"f(1,2,4,3,9,7,5,6,8)=11", "f(1,2,5,3,9,6,4,8,7)=8",
-                               "f(1,4,5,2,8,7,3,9,6)=5"}));
+  EXPECT_EQ(list.Items,
+            (Lines{"f(1,2,4,3,9,7,5,6,8)=11", "f(1,2,5,3,9,6,4,8,7)=8", "f(1,4,5,2,8,7,3,9,6)=5"}));
 }
 
 TEST(FormulaSearch, StopsOnAFloatingPointErrorAndKeepsTheEarlierLines) {
