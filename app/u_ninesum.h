@@ -1,0 +1,77 @@
+// The main window: the problem statement, the four search buttons and the result list.
+//
+// The stored layout (u_ninesum.ui) creates every control, places it, and binds each button's
+// click to its handler by name. TForm1 keeps pointers to the controls in the fields below, and
+// each handler only runs its button's search from the search library, with the list box behind
+// a TResultList. An error that escapes a search ends that handler and is shown in a message box;
+// the window goes on working.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/search.h"
+#include "app/ui_u_ninesum.h"
+
+namespace ninesum {
+
+// The list box as a result list: clearing it, and adding a line at the end.
+class TListBoxLines : public TResultList {
+ public:
+  explicit TListBoxLines(QListWidget& listBox) : ListBox(listBox) {}
+  void Clear() override;
+  bool Add(const std::string& line) override;
+
+ private:
+  QListWidget& ListBox;
+};
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // Where the searches write their lines: the list box, unless replaced.
+  TResultList& ResultList() { return *Lines; }
+  void SetResultList(TResultList& lines) { Lines = &lines; }
+
+ public slots:
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+
+ private:
+  Ui::TForm1 Layout;
+
+ public:
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QLabel* Label2 = nullptr;
+
+ private:
+  // Runs one button's search; shows what escapes it, as the application's error handling does.
+  void RunSearch(int button);
+
+  TFormulaSearch Search;
+  std::unique_ptr<TListBoxLines> ListBoxLines;
+  TResultList* Lines = nullptr;
+};
+
+// The one main window, created by the main block.
+extern TForm1* Form1;
+
+}  // namespace ninesum

@@ -1,0 +1,31 @@
+// ninesum-picture FILE [BUTTON]: renders the main window to a PNG after pressing a button.
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/u_ninesum.h"
+#include "rtl/fpu.h"
+
+int main(int argc, char** argv) {
+  ninesum::SetFloatingPointMode();
+  if (argc < 2 || argc > 3) {
+    std::fputs("Usage: ninesum-picture FILE [BUTTON]\n", stderr);
+    return 2;
+  }
+  const int button = argc == 3 ? std::atoi(argv[2]) : 4;
+  if (button < 1 || button > 4) {
+    std::fputs("ninesum-picture: BUTTON must be 1 to 4\n", stderr);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  ninesum::TForm1 form;
+  form.show();
+  QPushButton* buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
+  buttons[button - 1]->click();
+  if (!form.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    std::fprintf(stderr, "ninesum-picture: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
