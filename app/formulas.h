@@ -8,6 +8,8 @@
 // last bit, since every kept value is the result of the same operations on the same operands.
 #pragma once
 
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "rtl/extended.h"
@@ -78,6 +80,23 @@ class TThreeTermFormula {
 };
 
 inline constexpr int ButtonCount = 4;
+
+// Calls action with button 1 to 4's formula as a TThreeTermFormula, and returns what it returns.
+template <class Action>
+decltype(auto) WithButtonFormula(int button, Action action) {
+  switch (button) {
+    case 1:
+      return action(TThreeTermFormula<OverTwoDigitNumber>());
+    case 2:
+      return action(TThreeTermFormula<OverProduct>());
+    case 3:
+      return action(TThreeTermFormula<QuotientTimes>());
+    case 4:
+      return action(TThreeTermFormula<QuotientToThePower>());
+    default:
+      throw std::invalid_argument("there is no button " + std::to_string(button));
+  }
+}
 
 // The captions of buttons 1 to 4, at index 0 to 3.
 inline constexpr std::string_view ButtonCaptions[ButtonCount] = {

@@ -5,30 +5,22 @@
 
 namespace ninesum {
 
-std::string FormatResultLine(const TDigitValues& digits, Extended value) {
-  std::string line = "f(";
+std::string FormatAssignment(const TDigitValues& digits) {
+  std::string text = "f(";
   for (int k = 0; k < 9; ++k) {
-    if (k > 0) line += ',';
-    line += FormatWhole(digits[k]);
+    if (k > 0) text += ',';
+    text += FormatWhole(digits[k]);
   }
-  line += ")=";
-  line += FormatWhole(value);
-  return line;
+  text += ')';
+  return text;
+}
+
+std::string FormatResultLine(const TDigitValues& digits, Extended value) {
+  return FormatAssignment(digits) + "=" + FormatWhole(value);
 }
 
 void TFormulaSearch::RunButton(int button, TResultList& list) {
-  switch (button) {
-    case 1:
-      return Run(TThreeTermFormula<OverTwoDigitNumber>(), list);
-    case 2:
-      return Run(TThreeTermFormula<OverProduct>(), list);
-    case 3:
-      return Run(TThreeTermFormula<QuotientTimes>(), list);
-    case 4:
-      return Run(TThreeTermFormula<QuotientToThePower>(), list);
-    default:
-      throw std::invalid_argument("there is no button " + std::to_string(button));
-  }
+  WithButtonFormula(button, [&](auto formula) { Run(formula, list); });
 }
 
 }  // namespace ninesum

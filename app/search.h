@@ -42,6 +42,9 @@ inline constexpr Extended InitialBest = 1000000;
 // exactly the values that come out whole after rounding.
 inline constexpr Extended IntegerTolerance = 1e-32L;
 
+// f(A,B,C,D,E,F,G,H,I), each digit through the whole-number format.
+std::string FormatAssignment(const TDigitValues& digits);
+
 // f(A,B,C,D,E,F,G,H,I)=X, each number through the whole-number format.
 std::string FormatResultLine(const TDigitValues& digits, Extended value);
 

@@ -1,12 +1,18 @@
-// ninesum-cli: runs the window's searches from the command line and prints their result lines.
+// ninesum-cli: runs a search over the assignments of A to I from the command line.
+#include <locale.h>
+
+#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/formulas.h"
 #include "app/search.h"
+#include "formula/formula.h"
 #include "rtl/fpu.h"
 
 namespace {
@@ -16,36 +22,133 @@ using namespace ninesum;
 constexpr int ExitSearchError = 1;
 constexpr int ExitUsage = 2;
 
+const char* const HelpText = R"(Usage: ninesum-cli [--whole | --every] [--below X] FORMULA
+
+The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
+362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
+floating point, and prints every whole result smaller than all whole results before it,
+one line each, as f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.
+
+FORMULA is 1 to 4 for the formula of one of the window's buttons:
+%s
+or a formula of your own:
+  A to I       the digits of the assignment; adjacent letters make a number read left to
+               right, so BC is B*10+C and BCD is (B*10+C)*10+D
+  10 0.5 1e3   decimal numbers (the exponent marker is a lower-case e)
+  + - * /      the usual precedence, left to right
+  ^            power: binds tighter than * / and a leading minus, right to left, so
+               -A^2 is -(A^2) and A^B^C is A^(B^C); whole exponents square repeatedly
+  - ( )        unary minus and parentheses; spaces anywhere between tokens
+  =? or =      at the end, ignored, so each button's caption is a formula as it stands
+Two operands side by side (A B, 2A, A2) are an error: write * for a product. Every
+operation is one extended operation in the order written, nothing regrouped.
+
+Examples:
+  ninesum-cli 3
+  ninesum-cli 'A/BC+D/EF+G/HI'
+  ninesum-cli --below 100 '(A+B)*C - D/E'
+  ninesum-cli --every 'A/B' | head
+
+Options:
+  --whole      print every assignment whose value passes the whole-number test, in search
+               order, in the same line format
+  --every      print every assignment with its value written losslessly in C's hexadecimal
+               floating format (as printf's %%La prints it): f(1,2,3,4,5,6,7,8,9)=0x...
+  --below X    start from X instead of 1,000,000: only values below X are listed
+  --help       show this text and exit
+  --version    show the version and exit
+
+Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
+overflow, an invalid operation, or output that cannot be written), after the lines found
+before it; 2 for a bad command line or a formula that does not parse.
+)";
+
+enum class TMode { Listing, Whole, Every };
+
+struct TOptions {
+  TMode Mode = TMode::Listing;
+  std::optional<Extended> Below;
+  std::string Formula;
+};
+
+struct TUsageError {
+  std::string Message;
+};
+
 void PrintHelp() {
-  std::string help =
-      "Usage: ninesum-cli FORMULA\n"
-      "\n"
-      "The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all\n"
-      "362,880 assignments, evaluates the formula in 80-bit extended floating point, and prints\n"
-      "every whole result smaller than all whole results before it, one line each, in the form\n"
-      "f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.\n"
-      "\n"
-      "FORMULA is the number of one of the window's buttons:\n";
+  std::string buttons;
   for (int button = 1; button <= ButtonCount; ++button)
-    help += "  " + std::to_string(button) + "  " + std::string(ButtonCaptions[button - 1]) + "\n";
-  help +=
-      "\n"
-      "Options:\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and exit\n"
-      "\n"
-      "Exit status: 0 when the search finished, 1 when it stopped on an error (the lines found\n"
-      "before it are printed), 2 for a bad command line.\n";
-  std::fputs(help.c_str(), stdout);
+    buttons +=
+        "  " + std::to_string(button) + "  " + std::string(ButtonCaptions[button - 1]) + "\n";
+  std::printf(HelpText, buttons.c_str());
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "ninesum-cli: %s\nTry 'ninesum-cli --help' for more information.\n",
-               message.c_str());
-  return ExitUsage;
+// A starting best: a decimal number with an optional sign, read with '.' as the decimal point.
+Extended ReadBelow(const std::string& text) {
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+  const bool plain = !text.empty() && text.find_first_not_of("+-0123456789.e") == std::string::npos;
+  char* end = nullptr;
+  const Extended value = plain ? strtold_l(text.c_str(), &end, cLocale) : 0;
+  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value))
+    throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
+  return value;
 }
 
-// Each line goes out as soon as it is found, so the lines before an error are never lost.
+TOptions ReadOptions(const std::vector<std::string>& arguments) {
+  TOptions options;
+  bool haveFormula = false;
+  bool optionsEnded = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (argument == "--whole" || argument == "--every")) {
+      const TMode mode = argument == "--whole" ? TMode::Whole : TMode::Every;
+      if (options.Mode != TMode::Listing && options.Mode != mode)
+        throw TUsageError{"--whole and --every cannot be combined"};
+      options.Mode = mode;
+    } else if (!optionsEnded && argument == "--below") {
+      if (k + 1 == arguments.size()) throw TUsageError{"--below needs a number after it"};
+      options.Below = ReadBelow(arguments[++k]);
+    } else if (!optionsEnded && argument.rfind("--", 0) == 0) {
+      throw TUsageError{"unknown option '" + argument + "'"};
+    } else if (haveFormula) {
+      throw TUsageError{"expected one FORMULA, got '" + options.Formula + "' and '" + argument +
+                        "' (quote a formula that has spaces)"};
+    } else {
+      options.Formula = argument;
+      haveFormula = true;
+    }
+  }
+  if (!haveFormula)
+    throw TUsageError{"expected a FORMULA: a button number from 1 to 4 or a formula"};
+  if (options.Below && options.Mode != TMode::Listing)
+    throw TUsageError{
+        "--below applies to the listing of new smallest values, not to --whole or --every"};
+  return options;
+}
+
+int ButtonNumber(std::string_view formula) {
+  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + ButtonCount)
+    return formula[0] - '0';
+  return 0;
+}
+
+// The formula as typed, with control characters shown as '?', and a caret under the byte at
+// `position`, counting each UTF-8 character as one column.
+std::string MarkPosition(const std::string& formula, std::size_t position) {
+  std::string shown = "  ";
+  std::string caret = "  ";
+  for (std::size_t k = 0; k < formula.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(formula[k]);
+    const bool continuation = (byte & 0xc0) == 0x80;
+    shown += byte < 0x20 || byte == 0x7f ? '?' : formula[k];
+    if (k < position && !continuation) caret += ' ';
+  }
+  return shown + "\n" + caret + "^\n";
+}
+
+// Each listed line goes out at once, so the lines before an error are never lost.
 class TStandardOutputList : public TResultList {
  public:
   void Clear() override {}
@@ -55,33 +158,82 @@ class TStandardOutputList : public TResultList {
   }
 };
 
-int ButtonNumber(std::string_view argument) {
-  if (argument.size() == 1 && argument[0] >= '1' && argument[0] <= '0' + ButtonCount)
-    return argument[0] - '0';
-  return 0;
+void WriteLine(const std::string& line) {
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fputc('\n', stdout) == EOF)
+    throw TListInsertError();
+}
+
+std::string HexadecimalOf(Extended value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%La", value);
+  return text;
+}
+
+template <class Evaluate>
+void RunSearch(const TOptions& options, Evaluate evaluate, TFormulaSearch& search) {
+  switch (options.Mode) {
+    case TMode::Listing: {
+      TStandardOutputList output;
+      search.Run(evaluate, output, options.Below.value_or(InitialBest));
+      break;
+    }
+    case TMode::Whole:
+      search.ForEachAssignment(evaluate, [&](Extended value) {
+        if (PassesWholeTest(value)) WriteLine(FormatResultLine(search.DigitValues, value));
+      });
+      break;
+    case TMode::Every:
+      search.ForEachAssignment(evaluate, [&](Extended value) {
+        WriteLine(FormatAssignment(search.DigitValues) + "=" + HexadecimalOf(value));
+      });
+      break;
+  }
+  if (std::fflush(stdout) != 0) throw TListInsertError();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   SetFloatingPointMode();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     PrintHelp();
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  if (arguments.size() == 1 && arguments[0] == "--version") {
     std::printf("ninesum-cli %s\n", NINESUM_VERSION);
     return 0;
   }
-  if (argc != 2) return UsageError("expected one FORMULA, a button number from 1 to 4");
-  const int button = ButtonNumber(argv[1]);
-  if (button == 0)
-    return UsageError(std::string("'").append(argv[1]).append("' is not a button number from 1 to 4"));
+
+  TOptions options;
+  std::optional<TFormula> typed;
+  try {
+    options = ReadOptions(arguments);
+    if (ButtonNumber(options.Formula) == 0) typed = TFormula::Parse(options.Formula);
+  } catch (const TUsageError& error) {
+    std::fprintf(stderr, "ninesum-cli: %s\nTry 'ninesum-cli --help' for more information.\n",
+                 error.Message.c_str());
+    return ExitUsage;
+  } catch (const TFormulaSyntaxError& error) {
+    std::fprintf(stderr, "ninesum-cli: the formula does not parse at column %zu: %s\n%s",
+                 error.Position + 1, error.what(),
+                 MarkPosition(options.Formula, error.Position).c_str());
+    return ExitUsage;
+  }
 
   TFormulaSearch search;
-  TStandardOutputList output;
   try {
-    search.RunButton(button, output);
+    if (typed) {
+      RunSearch(options, TIncrementalEvaluator(*typed), search);
+    } else {
+      WithButtonFormula(ButtonNumber(options.Formula),
+                        [&](auto formula) { RunSearch(options, formula, search); });
+    }
+  } catch (const TFloatingPointError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "ninesum-cli: %s at the assignment %s\n", error.what(),
+                 FormatAssignment(search.DigitValues).c_str());
+    return ExitSearchError;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
     return ExitSearchError;
