@@ -2,7 +2,8 @@
 //
 // The reference is the obvious hand-written search: std::next_permutation over the nine digits,
 // the same formula in long double, the same whole-number test. After the runs each search's time
-// is printed as a ratio to the reference for the same formula, measured in the same process.
+// is printed as a ratio to the reference for the same formula, and the search of each button's
+// caption typed as a formula as a ratio to the built-in search, all measured in the same process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "app/formulas.h"
 #include "app/search.h"
 #include "combo/combo.h"
+#include "formula/formula.h"
 #include "rtl/fpu.h"
 
 namespace {
@@ -50,6 +52,19 @@ void Search(benchmark::State& state) {
   state.counters["lines"] = list.Lines;
 }
 BENCHMARK(Search)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+
+void TypedSearch(benchmark::State& state) {
+  const int button = static_cast<int>(state.range(0));
+  const TFormula formula = TFormula::Parse(ButtonCaptions[button - 1]);
+  TFormulaSearch search;
+  CountingList list;
+  for (auto _ : state) {
+    search.Run(TFormulaEvaluator(formula), list);
+    benchmark::DoNotOptimize(search.BestValue);
+  }
+  state.counters["lines"] = list.Lines;
+}
+BENCHMARK(TypedSearch)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
 
 template <class Evaluate>
 Extended BruteForce(Evaluate evaluate, int& reported) {
@@ -99,7 +114,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
   }
   std::map<std::string, double> Seconds;
 };
@@ -112,15 +128,22 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nSearch time as a ratio to the plain brute force (goal: 1.0 or below)\n");
-  for (int button = 1; button <= ButtonCount; ++button) {
-    const std::string suffix = std::string("/").append(std::to_string(button));
-    const auto search = reporter.Seconds.find("Search" + suffix);
-    const auto reference = reporter.Seconds.find("Reference" + suffix);
-    if (search == reporter.Seconds.end() || reference == reporter.Seconds.end()) continue;
-    std::printf("  button %d  %-27s %.2f\n", button, std::string(ButtonCaptions[button - 1]).c_str(),
-                search->second / reference->second);
-  }
+  const auto printRatios = [&](const char* title, const std::string& measured,
+                               const std::string& base) {
+    std::printf("\n%s\n", title);
+    for (int button = 1; button <= ButtonCount; ++button) {
+      const std::string suffix = std::string("/").append(std::to_string(button));
+      const auto top = reporter.Seconds.find(measured + suffix);
+      const auto bottom = reporter.Seconds.find(base + suffix);
+      if (top == reporter.Seconds.end() || bottom == reporter.Seconds.end()) continue;
+      std::printf("  button %d  %-27s %.2f\n", button,
+                  std::string(ButtonCaptions[button - 1]).c_str(), top->second / bottom->second);
+    }
+  };
+  printRatios("Search time as a ratio to the plain brute force (goal: 1.0 or below)", "Search",
+              "Reference");
+  printRatios("Typed caption's search as a ratio to the built-in search (goal: 1.5 or below)",
+              "TypedSearch", "Search");
   benchmark::Shutdown();
   return 0;
 }

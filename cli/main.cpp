@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
   TFormulaSearch search;
   try {
     if (typed) {
-      RunSearch(options, TIncrementalEvaluator(*typed), search);
+      RunSearch(options, TFormulaEvaluator(*typed), search);
     } else {
       WithButtonFormula(ButtonNumber(options.Formula),
                         [&](auto formula) { RunSearch(options, formula, search); });

@@ -1,9 +1,9 @@
-// Parsing typed formulas into postfix programs, and running the programs.
+// Parsing typed formulas into programs, and evaluating the programs.
 #include "formula/formula.h"
 
 #include <locale.h>
 
-#include <cassert>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,57 +22,10 @@ Extended ReadLiteral(const std::string& literal) {
   return strtold_l(literal.c_str(), nullptr, cLocale);
 }
 
-// One step of the interpreter; `top` is the index of the value on top of the stack.
-inline void Execute(const TInstruction& instruction, const TDigitValues& digits, Extended* stack,
-                    int& top) {
-  switch (instruction.Operation) {
-    case TOperation::Digit:
-      stack[++top] = digits[instruction.Digit];
-      break;
-    case TOperation::Constant:
-      stack[++top] = instruction.Constant;
-      break;
-    case TOperation::Add:
-      --top;
-      stack[top] = stack[top] + stack[top + 1];
-      break;
-    case TOperation::Subtract:
-      --top;
-      stack[top] = stack[top] - stack[top + 1];
-      break;
-    case TOperation::Multiply:
-      --top;
-      stack[top] = stack[top] * stack[top + 1];
-      break;
-    case TOperation::Divide:
-      --top;
-      stack[top] = stack[top] / stack[top + 1];
-      break;
-    case TOperation::Power:
-      --top;
-      stack[top] = Power(stack[top], stack[top + 1]);
-      break;
-    case TOperation::Negate:
-      stack[top] = -stack[top];
-      break;
-  }
-}
-
-int StackEffect(TOperation operation) {
-  switch (operation) {
-    case TOperation::Digit:
-    case TOperation::Constant:
-      return 1;
-    case TOperation::Negate:
-      return 0;
-    default:
-      return -1;
-  }
-}
-
 }  // namespace
 
-// Recursive descent, one function per precedence level, writing postfix code as it goes.
+// Recursive descent, one function per precedence level. Each returns the number of the value it
+// parsed, writing the instructions that compute it as it goes.
 class TFormulaParser {
  public:
   explicit TFormulaParser(std::string_view text) : Text(text) {}
@@ -83,7 +36,7 @@ class TFormulaParser {
            "the formula is too long: at most " + std::to_string(MaxFormulaLength) + " characters");
     SkipSpaces();
     if (AtEnd() || Peek() == '=') Fail(Position, "the formula is empty");
-    ParseExpression();
+    Formula.Result = ParseExpression();
     if (!AtEnd() && Peek() == '=') {
       ++Position;
       SkipSpaces();
@@ -92,7 +45,7 @@ class TFormulaParser {
       if (!AtEnd()) Fail(Position, "nothing may follow a closing '=' or '=?'");
     }
     if (!AtEnd()) FailAfterOperand();
-    return std::move(Result);
+    return std::move(Formula);
   }
 
  private:
@@ -117,91 +70,90 @@ class TFormulaParser {
     Fail(Position, "expected an operator (+ - * / ^), ')' or the end of the formula here");
   }
 
-  void Emit(TInstruction instruction) {
-    Height += StackEffect(instruction.Operation);
-    assert(Height <= MaxStackDepth);
-    Result.Program.push_back(instruction);
+  std::uint16_t Emit(TOperation operation, std::uint16_t left, std::uint16_t right = 0) {
+    Formula.Program.push_back({operation, left, right});
+    return static_cast<std::uint16_t>(TFormula::FirstResult + Formula.Program.size() - 1);
   }
 
-  void ParseExpression() {
-    ParseTerm();
+  std::uint16_t EmitConstant(Extended value) {
+    Formula.ConstantValues.push_back(value);
+    return Emit(TOperation::Constant,
+                static_cast<std::uint16_t>(Formula.ConstantValues.size() - 1));
+  }
+
+  std::uint16_t ParseExpression() {
+    std::uint16_t value = ParseTerm();
     for (;;) {
       SkipSpaces();
-      if (AtEnd() || (Peek() != '+' && Peek() != '-')) return;
+      if (AtEnd() || (Peek() != '+' && Peek() != '-')) return value;
       const TOperation operation = Peek() == '+' ? TOperation::Add : TOperation::Subtract;
       ++Position;
-      ParseTerm();
-      Emit({operation});
+      const std::uint16_t right = ParseTerm();
+      value = Emit(operation, value, right);
     }
   }
 
-  void ParseTerm() {
-    ParseUnary();
+  std::uint16_t ParseTerm() {
+    std::uint16_t value = ParseUnary();
     for (;;) {
       SkipSpaces();
-      if (AtEnd() || (Peek() != '*' && Peek() != '/')) return;
+      if (AtEnd() || (Peek() != '*' && Peek() != '/')) return value;
       const TOperation operation = Peek() == '*' ? TOperation::Multiply : TOperation::Divide;
       ++Position;
-      ParseUnary();
-      Emit({operation});
+      const std::uint16_t right = ParseUnary();
+      value = Emit(operation, value, right);
     }
   }
 
   // Every recursion passes through here, so the nesting is counted here.
-  void ParseUnary() {
+  std::uint16_t ParseUnary() {
     SkipSpaces();
     if (Nesting++ > MaxNesting)
       Fail(Position, "the formula nests too deeply: at most " + std::to_string(MaxNesting) +
                          " levels of parentheses, powers and signs");
+    std::uint16_t value = 0;
     if (!AtEnd() && Peek() == '-') {
       ++Position;
-      ParseUnary();
-      Emit({TOperation::Negate});
+      value = Emit(TOperation::Negate, ParseUnary());
     } else {
-      ParsePower();
+      value = ParsePower();
     }
     --Nesting;
+    return value;
   }
 
-  void ParsePower() {
-    ParsePrimary();
+  std::uint16_t ParsePower() {
+    const std::uint16_t base = ParsePrimary();
     SkipSpaces();
-    if (!AtEnd() && Peek() == '^') {
-      ++Position;
-      ParseUnary();
-      Emit({TOperation::Power});
-    }
+    if (AtEnd() || Peek() != '^') return base;
+    ++Position;
+    const std::uint16_t exponent = ParseUnary();
+    return Emit(TOperation::Power, base, exponent);
   }
 
-  void ParsePrimary() {
+  std::uint16_t ParsePrimary() {
     SkipSpaces();
     if (AtEnd()) Fail(Position, OperandExpected);
     const char c = Peek();
     if (c == '(') {
       const std::size_t opening = Position++;
-      ParseExpression();
+      const std::uint16_t value = ParseExpression();
       SkipSpaces();
-      if (AtEnd()) Fail(opening, "this '(' is never closed");
-      if (Peek() != ')') {
-        if (Peek() == '=') Fail(opening, "this '(' is never closed");
-        FailAfterOperand();
-      }
+      if (AtEnd() || Peek() == '=') Fail(opening, "this '(' is never closed");
+      if (Peek() != ')') FailAfterOperand();
       ++Position;
-    } else if (IsDigit(c) || c == '.') {
-      ParseNumber();
-    } else if (IsAsciiLetter(c)) {
-      ParseLetters();
-    } else if (c == ')') {
-      Fail(Position, std::string(OperandExpected) + ", not ')'");
-    } else {
-      Fail(Position, OperandExpected);
+      return value;
     }
+    if (IsDigit(c) || c == '.') return ParseNumber();
+    if (IsAsciiLetter(c)) return ParseLetters();
+    if (c == ')') Fail(Position, std::string(OperandExpected) + ", not ')'");
+    Fail(Position, OperandExpected);
   }
 
   // A run of letters is a number whose digits are the letters' digits: ((B*10) + C)*10 + D.
-  void ParseLetters() {
-    bool first = true;
-    while (!AtEnd() && IsAsciiLetter(Peek())) {
+  std::uint16_t ParseLetters() {
+    std::uint16_t value = 0;
+    for (bool first = true; !AtEnd() && IsAsciiLetter(Peek()); first = false, ++Position) {
       const char letter = Peek();
       if (!IsPuzzleLetter(letter)) {
         if (letter == 'e')
@@ -209,24 +161,20 @@ class TFormulaParser {
         Fail(Position,
              std::string("'") + letter + "' is not one of the letters: use capital A to I");
       }
-      if (!first) {
-        Emit({TOperation::Constant, 0, detail::Ten});
-        Emit({TOperation::Multiply});
-      }
-      Emit({TOperation::Digit, static_cast<std::uint8_t>(letter - 'A')});
-      if (!first) Emit({TOperation::Add});
-      first = false;
-      ++Position;
+      const auto digit = static_cast<std::uint16_t>(letter - 'A');
+      value = first ? digit
+                    : Emit(TOperation::Add,
+                           Emit(TOperation::Multiply, value, EmitConstant(detail::Ten)), digit);
     }
+    return value;
   }
 
-  void ParseNumber() {
+  std::uint16_t ParseNumber() {
     const std::size_t start = Position;
     std::size_t digits = 0;
-    while (!AtEnd() && IsDigit(Peek())) ++Position, ++digits;
+    for (; !AtEnd() && IsDigit(Peek()); ++Position) ++digits;
     if (!AtEnd() && Peek() == '.') {
-      ++Position;
-      while (!AtEnd() && IsDigit(Peek())) ++Position, ++digits;
+      for (++Position; !AtEnd() && IsDigit(Peek()); ++Position) ++digits;
     }
     if (digits == 0) Fail(start, "a number needs at least one digit");
     if (!AtEnd() && Peek() == 'e') {
@@ -237,68 +185,72 @@ class TFormulaParser {
     }
     const Extended value = ReadLiteral(std::string(Text.substr(start, Position - start)));
     if (std::isinf(value)) Fail(start, "this number is too large for an extended value");
-    Emit({TOperation::Constant, 0, value});
+    return EmitConstant(value);
   }
 
   std::string_view Text;
   std::size_t Position = 0;
   int Nesting = 0;
-  int Height = 0;
-  TFormula Result;
+  TFormula Formula;
 };
 
 TFormula TFormula::Parse(std::string_view text) { return TFormulaParser(text).Parse(); }
 
-Extended TFormula::Evaluate(const TDigitValues& digits) const {
-  Extended stack[MaxStackDepth];
-  int top = -1;
-  for (const TInstruction& instruction : Program) Execute(instruction, digits, stack, top);
-  return stack[0];
+TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
+    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {
+  // The highest digit each value depends on, -1 for none.
+  std::vector<int> highestDigit(Values.size(), -1);
+  for (int digit = 0; digit < 9; ++digit) highestDigit[static_cast<std::size_t>(digit)] = digit;
+  const std::vector<TInstruction>& program = formula.Code();
+  for (std::size_t k = 0; k < program.size(); ++k) {
+    const TInstruction& instruction = program[k];
+    int highest = -1;
+    if (instruction.Operation != TOperation::Constant) highest = highestDigit[instruction.Left];
+    if (instruction.Operation != TOperation::Constant &&
+        instruction.Operation != TOperation::Negate)
+      highest = std::max(highest, highestDigit[instruction.Right]);
+    highestDigit[TFormula::FirstResult + k] = highest;
+    const TStep step{instruction, static_cast<std::uint16_t>(TFormula::FirstResult + k)};
+    if (highest < 0) Compute(step);
+    for (int first = 0; first <= highest; ++first) Recompute[first].push_back(step);
+  }
 }
 
-TIncrementalEvaluator::TIncrementalEvaluator(const TFormula& formula) : Program(&formula.Code()) {
-  const std::vector<TInstruction>& program = *Program;
-  // A first call evaluates from the start, so only digits 1 to 8 need resume points of their own;
-  // with none of the digits changed, the value is the one kept at the end.
-  ResumeAt[0] = 0;
-  for (int first = 1; first <= 9; ++first) {
-    std::size_t at = 0;
-    while (at < program.size() &&
-           !(program[at].Operation == TOperation::Digit && program[at].Digit >= first))
-      ++at;
-    ResumeAt[first] = at;
+inline void TFormulaEvaluator::Compute(const TStep& step) {
+  const TInstruction& code = step.Code;
+  Extended* const values = Values.data();
+  Extended& result = values[step.Result];
+  switch (code.Operation) {
+    case TOperation::Constant:
+      result = Formula->Constants()[code.Left];
+      break;
+    case TOperation::Add:
+      result = values[code.Left] + values[code.Right];
+      break;
+    case TOperation::Subtract:
+      result = values[code.Left] - values[code.Right];
+      break;
+    case TOperation::Multiply:
+      result = values[code.Left] * values[code.Right];
+      break;
+    case TOperation::Divide:
+      result = values[code.Left] / values[code.Right];
+      break;
+    case TOperation::Power:
+      result = Power(values[code.Left], values[code.Right]);
+      break;
+    case TOperation::Negate:
+      result = -values[code.Left];
+      break;
   }
-  std::vector<int> heightAt(program.size() + 1, 0);
-  for (std::size_t at = 0; at < program.size(); ++at)
-    heightAt[at + 1] = heightAt[at] + StackEffect(program[at].Operation);
-  // ResumeAt never decreases with the digit, so equal points stand side by side.
-  std::size_t offset = 0;
-  for (int first = 0; first <= 9; ++first) {
-    const std::size_t at = ResumeAt[first];
-    if (ResumePoints.empty() || ResumePoints.back().Instruction != at) {
-      ResumePoints.push_back({at, heightAt[at], offset});
-      offset += static_cast<std::size_t>(heightAt[at]);
-    }
-    FirstResumePointAt[first] = ResumePoints.size() - 1;
-  }
-  SavedStacks.resize(offset);
 }
 
-Extended TIncrementalEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
-  const std::vector<TInstruction>& program = *Program;
-  std::size_t point = FirstResumePointAt[firstChanged];
-  const TResumePoint& resume = ResumePoints[point++];
-  int top = resume.Height - 1;
-  for (int k = 0; k <= top; ++k) Stack[k] = SavedStacks[resume.Offset + k];
-  for (std::size_t at = resume.Instruction;; ++at) {
-    if (point < ResumePoints.size() && ResumePoints[point].Instruction == at) {
-      for (int k = 0; k <= top; ++k) SavedStacks[ResumePoints[point].Offset + k] = Stack[k];
-      ++point;
-    }
-    if (at == program.size()) break;
-    Execute(program[at], digits, Stack, top);
+Extended TFormulaEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
+  for (int k = firstChanged; k < 9; ++k) Values[static_cast<std::size_t>(k)] = digits[k];
+  if (firstChanged < 9) {
+    for (const TStep& step : Recompute[firstChanged]) Compute(step);
   }
-  return Stack[0];
+  return Values[Formula->ResultValue()];
 }
 
 }  // namespace ninesum

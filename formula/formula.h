@@ -31,25 +31,15 @@ class TFormulaSyntaxError : public std::runtime_error {
 inline constexpr std::size_t MaxFormulaLength = 1000;
 // Parentheses, powers and signs nested deeper than this are refused.
 inline constexpr int MaxNesting = 100;
-// Each level of nesting keeps at most one value waiting on the stack, and a run of letters needs
-// one more, so this is never exceeded.
-inline constexpr int MaxStackDepth = MaxNesting + 4;
 
-enum class TOperation : std::uint8_t {
-  Digit,
-  Constant,
-  Add,
-  Subtract,
-  Multiply,
-  Divide,
-  Power,
-  Negate
-};
+enum class TOperation : std::uint8_t { Constant, Add, Subtract, Multiply, Divide, Power, Negate };
 
+// The program works on numbered values: 0 to 8 are the digits A to I, and 9 + k is the result of
+// instruction k. An instruction reads only values numbered below its own.
 struct TInstruction {
   TOperation Operation;
-  std::uint8_t Digit = 0;  // Digit: the index 0 to 8 of A to I
-  Extended Constant = 0;   // Constant: its value
+  std::uint16_t Left;   // Constant: the index of its value in Constants()
+  std::uint16_t Right;  // unused by Constant and Negate
 };
 
 class TFormula {
@@ -57,41 +47,47 @@ class TFormula {
   // Throws TFormulaSyntaxError when the text is no formula.
   static TFormula Parse(std::string_view text);
 
-  // The value for one assignment, evaluated in full.
-  Extended Evaluate(const TDigitValues& digits) const;
+  static constexpr std::uint16_t FirstResult = 9;
 
   const std::vector<TInstruction>& Code() const { return Program; }
+  const std::vector<Extended>& Constants() const { return ConstantValues; }
+  // The number of the formula's value: a digit's, or an instruction's.
+  std::uint16_t ResultValue() const { return Result; }
 
  private:
   friend class TFormulaParser;
   std::vector<TInstruction> Program;
+  std::vector<Extended> ConstantValues;
+  std::uint16_t Result = 0;
 };
 
-// Evaluates one formula for assignment after assignment, starting at the first instruction that
-// reads a digit that may have changed. The stack as it stood there is kept from the call before,
-// so the value is the same to the last bit as a full evaluation.
-class TIncrementalEvaluator {
+// Evaluates a formula for assignment after assignment. Each value is kept from the call before,
+// and a call recomputes only the instructions that depend on a digit that may have changed, in
+// program order, so the result is the same to the last bit as a full evaluation. Instructions
+// that depend on no digit are computed once, here.
+class TFormulaEvaluator {
  public:
-  explicit TIncrementalEvaluator(const TFormula& formula);
+  explicit TFormulaEvaluator(const TFormula& formula);
+  // The evaluator reads the formula's program on every call, so the formula must outlive it.
+  explicit TFormulaEvaluator(const TFormula&& formula) = delete;
+
   // firstChanged: the index of the first digit that differs from the previous call's; 0 on the
   // first call, which evaluates in full.
   Extended operator()(const TDigitValues& digits, int firstChanged);
+  Extended Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
 
  private:
-  const std::vector<TInstruction>* Program;
-  // ResumeAt[f]: the first instruction that reads a digit of index f or more.
-  std::size_t ResumeAt[10] = {};
-  // The distinct resume points in program order, each with the stack height there and the
-  // offset of its saved stack in SavedStacks.
-  struct TResumePoint {
-    std::size_t Instruction;
-    int Height;
-    std::size_t Offset;
+  // An instruction with the number of its result.
+  struct TStep {
+    TInstruction Code;
+    std::uint16_t Result;
   };
-  std::vector<TResumePoint> ResumePoints;
-  std::size_t FirstResumePointAt[10] = {};  // index into ResumePoints for each ResumeAt[f]
-  std::vector<Extended> SavedStacks;
-  Extended Stack[MaxStackDepth] = {};
+  void Compute(const TStep& step);
+
+  const TFormula* Formula;
+  std::vector<Extended> Values;
+  // Recompute[f]: the instructions that depend on a digit of index f or more, in program order.
+  std::vector<TStep> Recompute[9];
 };
 
 }  // namespace ninesum

@@ -18,6 +18,11 @@ bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 // A to I = 1 to 9.
 const TDigitValues Ascending = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+Extended EvaluateOnce(const std::string& text, const TDigitValues& digits) {
+  const TFormula formula = TFormula::Parse(text);
+  return TFormulaEvaluator(formula).Evaluate(digits);
+}
+
 struct ValueCase {
   std::string Name;
   std::string Formula;
@@ -27,8 +32,7 @@ struct ValueCase {
 class FormulaValue : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(FormulaValue, EvaluatesAsWritten) {
-  const TFormula formula = TFormula::Parse(GetParam().Formula);
-  EXPECT_EQ(formula.Evaluate(Ascending), GetParam().Expected) << GetParam().Formula;
+  EXPECT_EQ(EvaluateOnce(GetParam().Formula, Ascending), GetParam().Expected) << GetParam().Formula;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ValueCase>& info) { return info.param.Name; });
 
 TEST(FormulaValue, FractionalExponentGoesThroughLogarithms) {
-  EXPECT_TRUE(SameBits(TFormula::Parse("B^0.5").Evaluate(Ascending), Power(2, 0.5L)));
+  EXPECT_TRUE(SameBits(EvaluateOnce("B^0.5", Ascending), Power(2, 0.5L)));
 }
 
 // The four captions as typed against the built-in formulas, for every assignment, through the
@@ -65,11 +69,12 @@ TEST_P(CaptionFormula, IsBitIdenticalToTheBuiltInFormula) {
   Extended (*const builtIn[])(const TDigitValues&) = {EvaluateButton1, EvaluateButton2,
                                                       EvaluateButton3, EvaluateButton4};
   TFormulaSearch search;
+  TFormulaEvaluator full(formula);
   int assignments = 0, differences = 0;
-  search.ForEachAssignment(TIncrementalEvaluator(formula), [&](Extended value) {
+  search.ForEachAssignment(TFormulaEvaluator(formula), [&](Extended value) {
     const Extended expected = builtIn[button - 1](search.DigitValues);
     differences +=
-        !SameBits(value, expected) + !SameBits(formula.Evaluate(search.DigitValues), expected);
+        !SameBits(value, expected) + !SameBits(full.Evaluate(search.DigitValues), expected);
     ++assignments;
   });
   EXPECT_EQ(assignments, 362880);
@@ -81,19 +86,20 @@ INSTANTIATE_TEST_SUITE_P(Buttons, CaptionFormula, testing::Values(1, 2, 3, 4),
                            return std::string("Button").append(std::to_string(info.param));
                          });
 
-TEST(IncrementalEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
+TEST(FormulaEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
   const TFormula formula = TFormula::Parse("I/A - 2*(E+B)^C + 3 - HG/D");
   TFormulaSearch search;
+  TFormulaEvaluator full(formula);
   int differences = 0;
-  search.ForEachAssignment(TIncrementalEvaluator(formula), [&](Extended value) {
-    differences += !SameBits(value, formula.Evaluate(search.DigitValues));
+  search.ForEachAssignment(TFormulaEvaluator(formula), [&](Extended value) {
+    differences += !SameBits(value, full.Evaluate(search.DigitValues));
   });
   EXPECT_EQ(differences, 0);
 }
 
-TEST(IncrementalEvaluator, HandlesAFormulaWithoutLetters) {
+TEST(FormulaEvaluator, HandlesAFormulaWithoutLetters) {
   const TFormula formula = TFormula::Parse("2^10 - 24");
-  TIncrementalEvaluator evaluate(formula);
+  TFormulaEvaluator evaluate(formula);
   EXPECT_EQ(evaluate(Ascending, 0), 1000);
   EXPECT_EQ(evaluate(Ascending, 5), 1000);
 }
@@ -154,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.Name; });
 
 TEST(FormulaError, AcceptsNestingUpToTheLimit) {
-  EXPECT_EQ(TFormula::Parse(Deep(MaxNesting)).Evaluate(Ascending), 1);
-  EXPECT_EQ(TFormula::Parse(std::string(MaxNesting, '-') + "A").Evaluate(Ascending), 1);
+  EXPECT_EQ(EvaluateOnce(Deep(MaxNesting), Ascending), 1);
+  EXPECT_EQ(EvaluateOnce(std::string(MaxNesting, '-') + "A", Ascending), 1);
   std::string powers = "A";
   for (int k = 0; k < MaxNesting; ++k) powers += "^A";
-  EXPECT_EQ(TFormula::Parse(powers).Evaluate(Ascending), 1);
+  EXPECT_EQ(EvaluateOnce(powers, Ascending), 1);
 }
 
 }  // namespace
