@@ -22,6 +22,27 @@ Extended ReadLiteral(const std::string& literal) {
   return strtold_l(literal.c_str(), nullptr, cLocale);
 }
 
+// Whether a decimal literal is exactly a whole number, as 12, 2.0 and 1.5e1 are: its digits times
+// a power of ten, where a negative power drops only zeros.
+bool IsWholeLiteral(std::string_view literal) {
+  std::string digits;
+  long scale = 0;
+  std::size_t at = 0;
+  for (; at < literal.size() && IsDigit(literal[at]); ++at) digits += literal[at];
+  if (at < literal.size() && literal[at] == '.') {
+    for (++at; at < literal.size() && IsDigit(literal[at]); ++at, --scale) digits += literal[at];
+  }
+  if (at < literal.size() && literal[at] == 'e') {
+    constexpr long Bound = 1000000000;
+    scale += std::clamp(std::strtol(std::string(literal.substr(at + 1)).c_str(), nullptr, 10),
+                        -Bound, Bound);
+  }
+  if (digits.find_first_not_of('0') == std::string::npos || scale >= 0) return true;
+  const auto dropped = static_cast<std::size_t>(-scale);
+  return dropped <= digits.size() &&
+         digits.find_first_not_of('0', digits.size() - dropped) == std::string::npos;
+}
+
 }  // namespace
 
 // Recursive descent, one function per precedence level. Each returns the number of the value it
@@ -45,6 +66,7 @@ class TFormulaParser {
       if (!AtEnd()) Fail(Position, "nothing may follow a closing '=' or '=?'");
     }
     if (!AtEnd()) FailAfterOperand();
+    Formula.Analyse();
     return std::move(Formula);
   }
 
@@ -75,8 +97,9 @@ class TFormulaParser {
     return static_cast<std::uint16_t>(TFormula::FirstResult + Formula.Program.size() - 1);
   }
 
-  std::uint16_t EmitConstant(Extended value) {
+  std::uint16_t EmitConstant(Extended value, std::string_view written) {
     Formula.ConstantValues.push_back(value);
+    Formula.ConstantWritten.emplace_back(written);
     return Emit(TOperation::Constant,
                 static_cast<std::uint16_t>(Formula.ConstantValues.size() - 1));
   }
@@ -162,9 +185,10 @@ class TFormulaParser {
              std::string("'") + letter + "' is not one of the letters: use capital A to I");
       }
       const auto digit = static_cast<std::uint16_t>(letter - 'A');
-      value = first ? digit
-                    : Emit(TOperation::Add,
-                           Emit(TOperation::Multiply, value, EmitConstant(detail::Ten)), digit);
+      value = first
+                  ? digit
+                  : Emit(TOperation::Add,
+                         Emit(TOperation::Multiply, value, EmitConstant(detail::Ten, "10")), digit);
     }
     return value;
   }
@@ -183,9 +207,10 @@ class TFormulaParser {
       if (AtEnd() || !IsDigit(Peek())) Fail(Position, "expected the digits of the exponent here");
       while (!AtEnd() && IsDigit(Peek())) ++Position;
     }
-    const Extended value = ReadLiteral(std::string(Text.substr(start, Position - start)));
+    const std::string_view written = Text.substr(start, Position - start);
+    const Extended value = ReadLiteral(std::string(written));
     if (std::isinf(value)) Fail(start, "this number is too large for an extended value");
-    return EmitConstant(value);
+    return EmitConstant(value, written);
   }
 
   std::string_view Text;
@@ -196,27 +221,61 @@ class TFormulaParser {
 
 TFormula TFormula::Parse(std::string_view text) { return TFormulaParser(text).Parse(); }
 
-TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
-    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {
-  // The highest digit each value depends on, -1 for none.
-  std::vector<int> highestDigit(Values.size(), -1);
+void TFormula::Analyse() {
+  // For each value: the highest digit it depends on (-1 for none), and whether it is whole, and
+  // whole and never negative, for every assignment.
+  const std::size_t count = FirstResult + Program.size();
+  std::vector<int> highestDigit(count, -1);
+  std::vector<bool> whole(count, true), natural(count, true);
   for (int digit = 0; digit < 9; ++digit) highestDigit[static_cast<std::size_t>(digit)] = digit;
-  const std::vector<TInstruction>& program = formula.Code();
-  for (std::size_t k = 0; k < program.size(); ++k) {
-    const TInstruction& instruction = program[k];
+  for (std::size_t k = 0; k < Program.size(); ++k) {
+    const TInstruction& code = Program[k];
+    const std::size_t result = FirstResult + k;
+    const bool unary =
+        code.Operation == TOperation::Constant || code.Operation == TOperation::Negate;
     int highest = -1;
-    if (instruction.Operation != TOperation::Constant) highest = highestDigit[instruction.Left];
-    if (instruction.Operation != TOperation::Constant &&
-        instruction.Operation != TOperation::Negate)
-      highest = std::max(highest, highestDigit[instruction.Right]);
-    highestDigit[TFormula::FirstResult + k] = highest;
-    const TStep step{instruction, static_cast<std::uint16_t>(TFormula::FirstResult + k)};
-    if (highest < 0) Compute(step);
-    for (int first = 0; first <= highest; ++first) Recompute[first].push_back(step);
+    if (code.Operation != TOperation::Constant) highest = highestDigit[code.Left];
+    if (!unary) highest = std::max(highest, highestDigit[code.Right]);
+    highestDigit[result] = highest;
+    switch (code.Operation) {
+      case TOperation::Constant: {
+        whole[result] = natural[result] = IsWholeLiteral(ConstantWritten[code.Left]);
+        break;
+      }
+      case TOperation::Add:
+      case TOperation::Multiply:
+        whole[result] = whole[code.Left] && whole[code.Right];
+        natural[result] = natural[code.Left] && natural[code.Right];
+        break;
+      case TOperation::Subtract:
+        whole[result] = whole[code.Left] && whole[code.Right];
+        natural[result] = false;
+        break;
+      case TOperation::Negate:
+        whole[result] = whole[code.Left];
+        natural[result] = false;
+        break;
+      case TOperation::Divide:
+        whole[result] = natural[result] = false;
+        break;
+      case TOperation::Power:
+        OnlyWholeExponents = OnlyWholeExponents && whole[code.Right];
+        whole[result] = whole[code.Left] && natural[code.Right];
+        natural[result] = natural[code.Left] && natural[code.Right];
+        break;
+    }
+    const TStep step{code, static_cast<std::uint16_t>(result)};
+    if (highest < 0) Fixed.push_back(step);
+    for (int first = 0; first <= highest; ++first) DependingFrom[first].push_back(step);
   }
 }
 
-inline void TFormulaEvaluator::Compute(const TStep& step) {
+TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
+    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {
+  for (const TFormula::TStep& step : formula.FixedSteps()) Compute(step);
+}
+
+void TFormulaEvaluator::Compute(const TFormula::TStep& step) {
   const TInstruction& code = step.Code;
   Extended* const values = Values.data();
   Extended& result = values[step.Result];
@@ -248,7 +307,7 @@ inline void TFormulaEvaluator::Compute(const TStep& step) {
 Extended TFormulaEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
   for (int k = firstChanged; k < 9; ++k) Values[static_cast<std::size_t>(k)] = digits[k];
   if (firstChanged < 9) {
-    for (const TStep& step : Recompute[firstChanged]) Compute(step);
+    for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
   }
   return Values[Formula->ResultValue()];
 }

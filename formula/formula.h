@@ -49,22 +49,46 @@ class TFormula {
 
   static constexpr std::uint16_t FirstResult = 9;
 
+  // An instruction with the number of its result.
+  struct TStep {
+    TInstruction Code;
+    std::uint16_t Result;
+  };
+
   const std::vector<TInstruction>& Code() const { return Program; }
   const std::vector<Extended>& Constants() const { return ConstantValues; }
+  // Each constant as written: a literal, or the 10 of a run of letters.
+  const std::vector<std::string>& ConstantTexts() const { return ConstantWritten; }
   // The number of the formula's value: a digit's, or an instruction's.
   std::uint16_t ResultValue() const { return Result; }
 
+  // The instructions that depend on no digit, and for each f those that depend on a digit of
+  // index f or more, in program order: what an evaluation must redo when digits from f on change.
+  const std::vector<TStep>& FixedSteps() const { return Fixed; }
+  const std::vector<TStep>& StepsAfterChange(int firstChanged) const {
+    return DependingFrom[firstChanged];
+  }
+
+  // Whether every exponent is a whole number for every assignment: made of digits, whole
+  // literals, +, - and *, and powers of those with exponents that cannot be negative.
+  bool HasOnlyWholeExponents() const { return OnlyWholeExponents; }
+
  private:
   friend class TFormulaParser;
+  void Analyse();
+
   std::vector<TInstruction> Program;
   std::vector<Extended> ConstantValues;
+  std::vector<std::string> ConstantWritten;
   std::uint16_t Result = 0;
+  std::vector<TStep> Fixed;
+  std::vector<TStep> DependingFrom[9];
+  bool OnlyWholeExponents = true;
 };
 
 // Evaluates a formula for assignment after assignment. Each value is kept from the call before,
 // and a call recomputes only the instructions that depend on a digit that may have changed, in
-// program order, so the result is the same to the last bit as a full evaluation. Instructions
-// that depend on no digit are computed once, here.
+// program order, so the result is the same to the last bit as a full evaluation.
 class TFormulaEvaluator {
  public:
   explicit TFormulaEvaluator(const TFormula& formula);
@@ -77,17 +101,10 @@ class TFormulaEvaluator {
   Extended Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
 
  private:
-  // An instruction with the number of its result.
-  struct TStep {
-    TInstruction Code;
-    std::uint16_t Result;
-  };
-  void Compute(const TStep& step);
+  void Compute(const TFormula::TStep& step);
 
   const TFormula* Formula;
   std::vector<Extended> Values;
-  // Recompute[f]: the instructions that depend on a digit of index f or more, in program order.
-  std::vector<TStep> Recompute[9];
 };
 
 }  // namespace ninesum

@@ -58,6 +58,12 @@ std::string FormatWhole(Extended value, std::string_view separator) {
   bool negative = false;
   const std::string digits = RoundedDigits(value, negative);
   std::string text = negative ? "-" : "";
+  text += GroupDigits(digits, separator);
+  return text;
+}
+
+std::string GroupDigits(std::string_view digits, std::string_view separator) {
+  std::string text;
   for (std::size_t k = 0; k < digits.size(); ++k) {
     if (k > 0 && (digits.size() - k) % 3 == 0) text += separator;
     text += digits[k];

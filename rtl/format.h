@@ -16,6 +16,9 @@ std::string FormatWhole(Extended value, std::string_view separator);
 // The same with the user's thousands separator.
 std::string FormatWhole(Extended value);
 
+// Digits grouped by three from the right, with `separator` between the groups.
+std::string GroupDigits(std::string_view digits, std::string_view separator);
+
 // The first character of the named locale's digit-grouping symbol, encoded in UTF-8; a comma where
 // the locale gives none or cannot be loaded. "" names the user's locale from the environment.
 std::string ThousandsSeparatorOf(const char* localeName);
