@@ -3,7 +3,8 @@
 // The reference is the obvious hand-written search: std::next_permutation over the nine digits,
 // the same formula in long double, the same whole-number test. After the runs each search's time
 // is printed as a ratio to the reference for the same formula, and the search of each button's
-// caption typed as a formula as a ratio to the built-in search, all measured in the same process.
+// caption typed as a formula and its exact check each as a ratio to the built-in search, all
+// measured in the same process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "app/formulas.h"
 #include "app/search.h"
 #include "combo/combo.h"
+#include "exact/check.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"
 
@@ -65,6 +67,19 @@ void TypedSearch(benchmark::State& state) {
   state.counters["lines"] = list.Lines;
 }
 BENCHMARK(TypedSearch)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+
+void ExactCheck(benchmark::State& state) {
+  const int button = static_cast<int>(state.range(0));
+  const TFormula formula = TFormula::Parse(ButtonCaptions[button - 1]);
+  TFormulaSearch search;
+  CountingList list;
+  for (auto _ : state) {
+    const TExactReport report = RunExactCheck(formula, search, list);
+    benchmark::DoNotOptimize(report.Missed);
+  }
+  state.counters["lines"] = list.Lines;
+}
+BENCHMARK(ExactCheck)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
 
 template <class Evaluate>
 Extended BruteForce(Evaluate evaluate, int& reported) {
@@ -144,6 +159,8 @@ int main(int argc, char** argv) {
               "Reference");
   printRatios("Typed caption's search as a ratio to the built-in search (goal: 1.5 or below)",
               "TypedSearch", "Search");
+  printRatios("Exact check as a ratio to the built-in search (goal: 5 or below)", "ExactCheck",
+              "Search");
   benchmark::Shutdown();
   return 0;
 }

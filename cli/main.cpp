@@ -12,6 +12,7 @@
 
 #include "app/formulas.h"
 #include "app/search.h"
+#include "exact/check.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"
 
@@ -21,8 +22,9 @@ using namespace ninesum;
 
 constexpr int ExitSearchError = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitExactListDiffers = 3;
 
-const char* const HelpText = R"(Usage: ninesum-cli [--whole | --every] [--below X] FORMULA
+const char* const HelpText = R"(Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA
 
 The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
 362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
@@ -54,16 +56,21 @@ Options:
                order, in the same line format
   --every      print every assignment with its value written losslessly in C's hexadecimal
                floating format (as printf's %%La prints it): f(1,2,3,4,5,6,7,8,9)=0x...
+  --exact      list as usual, evaluate every assignment in exact rational arithmetic
+               beside it, and report how many whole values rounding missed or made up,
+               and whether that changed the list (exit status 3 if it did); refused with
+               status 2 for a formula whose exponents are not always whole
   --below X    start from X instead of 1,000,000: only values below X are listed
   --help       show this text and exit
   --version    show the version and exit
 
 Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
 overflow, an invalid operation, or output that cannot be written), after the lines found
-before it; 2 for a bad command line or a formula that does not parse.
+before it; 2 for a bad command line, a formula that does not parse, or one that --exact
+cannot check; 3 when --exact finds that exact arithmetic gives another list.
 )";
 
-enum class TMode { Listing, Whole, Every };
+enum class TMode { Listing, Whole, Every, Exact };
 
 struct TOptions {
   TMode Mode = TMode::Listing;
@@ -102,10 +109,13 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[k];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--whole" || argument == "--every")) {
-      const TMode mode = argument == "--whole" ? TMode::Whole : TMode::Every;
+    } else if (!optionsEnded &&
+               (argument == "--whole" || argument == "--every" || argument == "--exact")) {
+      const TMode mode = argument == "--whole"   ? TMode::Whole
+                         : argument == "--every" ? TMode::Every
+                                                 : TMode::Exact;
       if (options.Mode != TMode::Listing && options.Mode != mode)
-        throw TUsageError{"--whole and --every cannot be combined"};
+        throw TUsageError{"--whole, --every and --exact cannot be combined"};
       options.Mode = mode;
     } else if (!optionsEnded && argument == "--below") {
       if (k + 1 == arguments.size()) throw TUsageError{"--below needs a number after it"};
@@ -122,7 +132,7 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
   }
   if (!haveFormula)
     throw TUsageError{"expected a FORMULA: a button number from 1 to 4 or a formula"};
-  if (options.Below && options.Mode != TMode::Listing)
+  if (options.Below && options.Mode != TMode::Listing && options.Mode != TMode::Exact)
     throw TUsageError{
         "--below applies to the listing of new smallest values, not to --whole or --every"};
   return options;
@@ -187,6 +197,8 @@ void RunSearch(const TOptions& options, Evaluate evaluate, TFormulaSearch& searc
         WriteLine(FormatAssignment(search.DigitValues) + "=" + HexadecimalOf(value));
       });
       break;
+    case TMode::Exact:
+      break;  // RunExactCheck
   }
   if (std::fflush(stdout) != 0) throw TListInsertError();
 }
@@ -209,7 +221,11 @@ int main(int argc, char** argv) {
   std::optional<TFormula> typed;
   try {
     options = ReadOptions(arguments);
-    if (ButtonNumber(options.Formula) == 0) typed = TFormula::Parse(options.Formula);
+    const int button = ButtonNumber(options.Formula);
+    // The exact check works on typed formulas; each caption gives the built-in values exactly.
+    if (button == 0 || options.Mode == TMode::Exact)
+      typed = TFormula::Parse(button == 0 ? std::string_view(options.Formula)
+                                          : ButtonCaptions[button - 1]);
   } catch (const TUsageError& error) {
     std::fprintf(stderr, "ninesum-cli: %s\nTry 'ninesum-cli --help' for more information.\n",
                  error.Message.c_str());
@@ -223,6 +239,14 @@ int main(int argc, char** argv) {
 
   TFormulaSearch search;
   try {
+    if (options.Mode == TMode::Exact) {
+      TStandardOutputList output;
+      const TExactReport report =
+          RunExactCheck(*typed, search, output, options.Below.value_or(InitialBest));
+      std::fputs(FormatExactReport(report).c_str(), stdout);
+      if (std::fflush(stdout) != 0) throw TListInsertError();
+      return report.ListsAgree() ? 0 : ExitExactListDiffers;
+    }
     if (typed) {
       RunSearch(options, TFormulaEvaluator(*typed), search);
     } else {
@@ -234,6 +258,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ninesum-cli: %s at the assignment %s\n", error.what(),
                  FormatAssignment(search.DigitValues).c_str());
     return ExitSearchError;
+  } catch (const TExactDivisionByZero& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "ninesum-cli: %s at the assignment %s\n", error.what(),
+                 FormatAssignment(search.DigitValues).c_str());
+    return ExitSearchError;
+  } catch (const TNotRational& error) {
+    std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
+    return ExitUsage;
+  } catch (const TExactTooLarge& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "ninesum-cli: the formula cannot be checked exactly: %s (at the assignment %s)\n",
+                 error.what(), FormatAssignment(search.DigitValues).c_str());
+    return ExitUsage;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
     return ExitSearchError;

@@ -45,12 +45,29 @@ inline constexpr std::uint32_t ErrorFlags = 0x01 | 0x04 | 0x08;
 
 }  // namespace detail
 
+// The x87 status word, read after `justComputed` is (see CheckFloatingPointErrors).
+inline std::uint16_t X87StatusAfter(Extended justComputed) {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status) : "f"(justComputed));
+  return status;
+}
+
+// The x87 status word once every operation before it, of whatever value, is done.
+inline std::uint16_t X87StatusNow() {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status) : : "memory");
+  return status;
+}
+
+// Clears the x87 flags only; cheaper than ClearFloatingPointErrors where MXCSR cannot be involved.
+inline void ClearX87Flags() { asm volatile("fnclex" : : : "memory"); }
+
+inline constexpr std::uint16_t X87InexactFlag = 0x20;
+
 // Throws if an error flag is raised. The value just computed is an operand of the flag read, so
 // the compiler cannot move the arithmetic that produced it past the read.
 inline void CheckFloatingPointErrors(Extended justComputed) {
-  std::uint16_t status;
-  asm volatile("fnstsw %0" : "=m"(status) : "f"(justComputed));
-  const std::uint32_t raised = status & detail::ErrorFlags;
+  const std::uint32_t raised = X87StatusAfter(justComputed) & detail::ErrorFlags;
   if (raised != 0) detail::ThrowFloatingPointError(raised);
 }
 

@@ -1,0 +1,173 @@
+// The exact check beside the extended search.
+#include "exact/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "rtl/format.h"
+#include "rtl/fpu.h"
+
+namespace ninesum {
+namespace {
+
+// Keeps a copy of each line the search adds, for comparing with the exact list.
+class TRecordingList : public TResultList {
+ public:
+  TRecordingList(TResultList& target, std::vector<std::string>& lines)
+      : Target(target), Lines(lines) {}
+  void Clear() override {
+    Lines.clear();
+    Target.Clear();
+  }
+  bool Add(const std::string& line) override {
+    if (!Target.Add(line)) return false;
+    Lines.push_back(line);
+    return true;
+  }
+
+ private:
+  TResultList& Target;
+  std::vector<std::string>& Lines;
+};
+
+std::string Count(long value) { return FormatWhole(static_cast<Extended>(value)); }
+
+}  // namespace
+
+TExactEvaluator::TExactEvaluator(const TFormula& formula)
+    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size()) {
+  if (!formula.HasOnlyWholeExponents()) throw TNotRational();
+  for (std::size_t k = 0; k < formula.Constants().size(); ++k) {
+    Constants.push_back(TRational::FromDecimal(formula.ConstantTexts()[k]));
+    ExactLiterals =
+        ExactLiterals && Constants.back() == TRational::FromExtended(formula.Constants()[k]);
+  }
+  for (const TFormula::TStep& step : formula.FixedSteps()) Compute(step);
+}
+
+void TExactEvaluator::Compute(const TFormula::TStep& step) {
+  const TInstruction& code = step.Code;
+  TRational& result = Values[step.Result];
+  switch (code.Operation) {
+    case TOperation::Constant:
+      result = Constants[code.Left];
+      break;
+    case TOperation::Add:
+      result = Values[code.Left] + Values[code.Right];
+      break;
+    case TOperation::Subtract:
+      result = Values[code.Left] - Values[code.Right];
+      break;
+    case TOperation::Multiply:
+      result = Values[code.Left] * Values[code.Right];
+      break;
+    case TOperation::Divide:
+      result = Values[code.Left] / Values[code.Right];
+      break;
+    case TOperation::Power:
+      result = Values[code.Left].RaisedTo(Values[code.Right]);
+      break;
+    case TOperation::Negate:
+      result = -Values[code.Left];
+      break;
+  }
+}
+
+const TRational& TExactEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
+  for (int k = firstChanged; k < 9; ++k)
+    Values[static_cast<std::size_t>(k)] = TRational::FromInteger(static_cast<long long>(digits[k]));
+  if (firstChanged < 9) {
+    for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
+  }
+  return Values[Formula->ResultValue()];
+}
+
+TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
+                           Extended startingBest) {
+  TExactReport report;
+  ClearX87Flags();
+  TFormulaEvaluator extended(formula);  // computes the instructions that depend on no digit
+  // ExactBelow[f]: whether the extended values of the instructions that depend on no digit from
+  // f on were exact when last computed. An evaluation that starts at f recomputes the others.
+  bool exactBelow[10];
+  std::fill(std::begin(exactBelow), std::end(exactBelow), (X87StatusNow() & X87InexactFlag) == 0);
+  TExactEvaluator exact(formula);
+  TRecordingList recording(list, report.ExtendedList);
+  TRational exactBest = TRational::FromExtended(startingBest);
+  // The exact evaluator's values are stale from this digit on after assignments it skipped.
+  int staleFrom = 9;
+
+  const auto evaluate = [&](const TDigitValues& digits, int firstChanged) {
+    ClearX87Flags();
+    const Extended value = extended(digits, firstChanged);
+    const std::uint16_t status = X87StatusAfter(value);
+    staleFrom = std::min(staleFrom, firstChanged);
+    if ((status & detail::ErrorFlags) != 0) return value;  // the search raises it next
+
+    // Where no operation was inexact, the value is exact as it stands. An inexact flag belongs
+    // to one of the instructions just recomputed, but to which is not known.
+    const bool inexactNow = (status & X87InexactFlag) != 0;
+    const bool valueExact = exactBelow[firstChanged] && !inexactNow && exact.LiteralsExact();
+    for (int later = firstChanged + 1; later <= 9; ++later)
+      exactBelow[later] = !inexactNow && exactBelow[firstChanged];
+    TRational exactValue;
+    if (valueExact) {
+      exactValue = TRational::FromExtended(value);
+    } else {
+      exactValue = exact(digits, staleFrom);
+      staleFrom = 9;
+    }
+
+    const bool exactlyWhole = exactValue.IsWhole();
+    const bool passes = PassesWholeTest(value);
+    ++report.Assignments;
+    report.ExactlyWhole += exactlyWhole;
+    report.PassingTest += passes;
+    if (passes && !exactlyWhole) ++report.FalselyAccepted;
+    if (exactlyWhole && !passes) {
+      ++report.Missed;
+      // BestValue is the best before this assignment is reported.
+      if (exactValue < TRational::FromExtended(search.BestValue)) ++report.MissesBelowBest;
+      if (!report.FirstMiss)
+        report.FirstMiss = TExactMiss{FormatAssignment(digits), exactValue.ToString(), value};
+    }
+    if (exactlyWhole && exactValue < exactBest) {
+      report.ExactList.push_back(FormatAssignment(digits) + "=" +
+                                 exactValue.ToGroupedInteger(UserThousandsSeparator()));
+      exactBest = exactValue;
+    }
+    return value;
+  };
+  search.Run(evaluate, recording, startingBest);
+  return report;
+}
+
+std::string FormatExactReport(const TExactReport& report) {
+  std::string text = "Exact check over " + Count(report.Assignments) + " assignments:\n";
+  text += "  exactly whole:                      " + Count(report.ExactlyWhole) + "\n";
+  text += "  passing the extended whole test:    " + Count(report.PassingTest) + "\n";
+  text += "  exactly whole but missed:           " + Count(report.Missed) + "\n";
+  text += "  accepted but not exactly whole:     " + Count(report.FalselyAccepted) + "\n";
+  if (report.Missed > 0)
+    text +=
+        "  misses smaller than the best value at their point: " + Count(report.MissesBelowBest) +
+        "\n";
+  if (report.FirstMiss) {
+    char extended[128];
+    std::snprintf(extended, sizeof extended, "%.21Lg (%La)", report.FirstMiss->ExtendedValue,
+                  report.FirstMiss->ExtendedValue);
+    text += "First miss: " + report.FirstMiss->Assignment + " is exactly " +
+            report.FirstMiss->ExactValue + ", in extended arithmetic " + extended + "\n";
+  }
+  if (report.ListsAgree()) {
+    text += "The list is the same as exact arithmetic gives.\n";
+  } else {
+    text += "The list differs from what exact arithmetic gives, which is:\n";
+    for (const std::string& line : report.ExactList) text += line + "\n";
+    if (report.ExactList.empty()) text += "  (no line)\n";
+  }
+  return text;
+}
+
+}  // namespace ninesum

@@ -1,0 +1,269 @@
+// Exact rational arithmetic on 128-bit integers with GMP behind them.
+#include "exact/rational.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "rtl/format.h"
+
+namespace ninesum {
+namespace {
+
+__extension__ using TInt = __int128;
+__extension__ using TUnsigned = unsigned __int128;
+
+// Small values keep both parts below 2^126, so that negation and the sign of a denominator can
+// never overflow.
+constexpr int SmallBits = 126;
+
+mpz_class MpzOf(TInt value) {
+  const bool negative = value < 0;
+  TUnsigned magnitude = negative ? -static_cast<TUnsigned>(value) : static_cast<TUnsigned>(value);
+  mpz_class result(static_cast<unsigned long>(static_cast<std::uint64_t>(magnitude >> 64)));
+  result <<= 64;
+  result += mpz_class(static_cast<unsigned long>(static_cast<std::uint64_t>(magnitude)));
+  return negative ? mpz_class(-result) : result;
+}
+
+bool FitsSmall(const mpz_class& value) { return mpz_sizeinbase(value.get_mpz_t(), 2) <= SmallBits; }
+
+TInt IntOf(const mpz_class& value) {
+  mpz_class magnitude = abs(value);
+  const mpz_class high = magnitude >> 64;
+  const mpz_class low = magnitude - (high << 64);
+  const TUnsigned combined = (static_cast<TUnsigned>(high.get_ui()) << 64) | low.get_ui();
+  const auto result = static_cast<TInt>(combined);
+  return sgn(value) < 0 ? -result : result;
+}
+
+bool WithinSmall(TInt value) {
+  const TInt limit = static_cast<TInt>(1) << SmallBits;
+  return value < limit && value > -limit;
+}
+
+}  // namespace
+
+TRational TRational::FromInteger(long long value) { return TRational(value, 1); }
+
+TRational TRational::FromDecimal(std::string_view literal) {
+  std::string mantissa;
+  long long exponent = 0;
+  std::size_t at = 0;
+  for (; at < literal.size() && literal[at] >= '0' && literal[at] <= '9'; ++at)
+    mantissa += literal[at];
+  if (at < literal.size() && literal[at] == '.') {
+    for (++at; at < literal.size() && literal[at] >= '0' && literal[at] <= '9'; ++at) {
+      mantissa += literal[at];
+      --exponent;
+    }
+  }
+  if (at < literal.size() && literal[at] == 'e') {
+    ++at;
+    const bool negative = at < literal.size() && literal[at] == '-';
+    if (at < literal.size() && (literal[at] == '-' || literal[at] == '+')) ++at;
+    long long written = 0;
+    for (; at < literal.size(); ++at) {
+      written = written * 10 + (literal[at] - '0');
+      if (written > static_cast<long long>(MaxExactBits)) throw TExactTooLarge();
+    }
+    exponent += negative ? -written : written;
+  }
+  // 10^k takes more than 3k bits.
+  if (exponent > static_cast<long long>(MaxExactBits) / 3 ||
+      -exponent > static_cast<long long>(MaxExactBits) / 3)
+    throw TExactTooLarge();
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(std::llabs(exponent)));
+  const mpz_class digits(mantissa.empty() ? "0" : mantissa);
+  return FromBig(exponent >= 0 ? mpq_class(digits * scale) : mpq_class(digits, scale));
+}
+
+TRational TRational::FromExtended(Extended value) {
+  const detail::ExtendedBits bits = detail::BitsOf(value);
+  const bool negative = (bits.SignAndExponent & 0x8000) != 0;
+  // The significand's lowest bit is worth 2^scale; denormals share the smallest exponent.
+  const int biased = bits.SignAndExponent & 0x7fff;
+  const int scale = (biased == 0 ? 1 : biased) - 16383 - 63;
+  const TInt sign = negative ? -1 : 1;
+  if (scale >= 0 && scale <= SmallBits - 64)
+    return TRational(sign * (static_cast<TInt>(bits.Significand) << scale), 1);
+  if (scale < 0 && -scale < SmallBits)
+    return TRational(sign * static_cast<TInt>(bits.Significand), static_cast<TInt>(1) << -scale);
+  mpz_class significand(static_cast<unsigned long>(bits.Significand));
+  if (negative) significand = -significand;
+  mpq_class result(significand);
+  if (scale >= 0) {
+    mpz_mul_2exp(result.get_num_mpz_t(), result.get_num_mpz_t(), static_cast<unsigned long>(scale));
+  } else {
+    mpz_mul_2exp(result.get_den_mpz_t(), result.get_den_mpz_t(),
+                 static_cast<unsigned long>(-scale));
+  }
+  return FromBig(result);
+}
+
+mpq_class TRational::ToBig() const {
+  if (Big) return *Big;
+  mpq_class result(MpzOf(Numerator), MpzOf(Denominator));
+  result.canonicalize();
+  return result;
+}
+
+TRational TRational::FromBig(mpq_class big) {
+  big.canonicalize();
+  if (mpz_sizeinbase(big.get_num_mpz_t(), 2) > MaxExactBits ||
+      mpz_sizeinbase(big.get_den_mpz_t(), 2) > MaxExactBits)
+    throw TExactTooLarge();
+  if (FitsSmall(big.get_num()) && FitsSmall(big.get_den()))
+    return TRational(IntOf(big.get_num()), IntOf(big.get_den()));
+  TRational result;
+  result.Big = std::make_shared<const mpq_class>(std::move(big));
+  return result;
+}
+
+TRational operator+(const TRational& a, const TRational& b) {
+  if (a.IsSmall() && b.IsSmall()) {
+    TInt left, right, numerator, denominator;
+    if (a.Denominator == b.Denominator) {
+      if (!__builtin_add_overflow(a.Numerator, b.Numerator, &numerator) && WithinSmall(numerator))
+        return TRational(numerator, a.Denominator);
+    } else if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
+               !__builtin_mul_overflow(b.Numerator, a.Denominator, &right) &&
+               !__builtin_add_overflow(left, right, &numerator) &&
+               !__builtin_mul_overflow(a.Denominator, b.Denominator, &denominator) &&
+               WithinSmall(numerator) && WithinSmall(denominator)) {
+      return TRational(numerator, denominator);
+    }
+  }
+  return TRational::FromBig(a.ToBig() + b.ToBig());
+}
+
+TRational TRational::operator-() const {
+  if (IsSmall()) return TRational(-Numerator, Denominator);
+  return FromBig(-ToBig());
+}
+
+TRational operator-(const TRational& a, const TRational& b) { return a + -b; }
+
+TRational operator*(const TRational& a, const TRational& b) {
+  if (a.IsSmall() && b.IsSmall()) {
+    TInt numerator, denominator;
+    if (!__builtin_mul_overflow(a.Numerator, b.Numerator, &numerator) &&
+        !__builtin_mul_overflow(a.Denominator, b.Denominator, &denominator) &&
+        WithinSmall(numerator) && WithinSmall(denominator))
+      return TRational(numerator, denominator);
+  }
+  const std::size_t bits =
+      mpz_sizeinbase(a.ToBig().get_num_mpz_t(), 2) + mpz_sizeinbase(b.ToBig().get_num_mpz_t(), 2);
+  if (bits > 2 * MaxExactBits) throw TExactTooLarge();
+  return TRational::FromBig(a.ToBig() * b.ToBig());
+}
+
+TRational operator/(const TRational& a, const TRational& b) {
+  if (b.IsZero()) throw TExactDivisionByZero();
+  if (a.IsSmall() && b.IsSmall()) {
+    TInt numerator, denominator;
+    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &numerator) &&
+        !__builtin_mul_overflow(a.Denominator, b.Numerator, &denominator) &&
+        WithinSmall(numerator) && WithinSmall(denominator)) {
+      if (denominator < 0) return TRational(-numerator, -denominator);
+      return TRational(numerator, denominator);
+    }
+  }
+  return TRational::FromBig(a.ToBig() / b.ToBig());
+}
+
+namespace {
+
+// base^exponent in 128 bits, or false where it would leave the small range.
+bool RaiseSmall(TInt base, unsigned exponent, TInt& result) {
+  result = 1;
+  for (unsigned k = 0; k < exponent; ++k)
+    if (__builtin_mul_overflow(result, base, &result) || !WithinSmall(result)) return false;
+  return true;
+}
+
+}  // namespace
+
+TRational TRational::RaisedTo(const TRational& exponent) const {
+  // The common case: small values and a small whole exponent.
+  constexpr TInt SmallExponent = 64;
+  if (IsSmall() && exponent.IsSmall()) {
+    const TInt power = exponent.Numerator / exponent.Denominator;
+    const TInt magnitude = power < 0 ? -power : power;
+    TInt numerator, denominator;
+    if (magnitude <= SmallExponent && (power >= 0 || Numerator != 0) &&
+        RaiseSmall(Numerator, static_cast<unsigned>(magnitude), numerator) &&
+        RaiseSmall(Denominator, static_cast<unsigned>(magnitude), denominator)) {
+      if (power >= 0) return TRational(numerator, denominator);
+      return numerator < 0 ? TRational(-denominator, -numerator)
+                           : TRational(denominator, numerator);
+    }
+  }
+  const mpz_class power = exponent.IsSmall() ? MpzOf(exponent.Numerator / exponent.Denominator)
+                                             : mpz_class(exponent.Big->get_num());
+  if (sgn(power) == 0) return FromInteger(1);
+  if (IsZero()) {
+    if (sgn(power) < 0) throw TExactDivisionByZero();
+    return *this;
+  }
+  const mpq_class base = ToBig();
+  if (abs(base.get_num()) == 1 && base.get_den() == 1) {
+    // 1 and -1 stay small whatever the exponent.
+    return FromInteger(sgn(base.get_num()) < 0 && mpz_odd_p(power.get_mpz_t()) ? -1 : 1);
+  }
+  const std::size_t baseBits =
+      std::max(mpz_sizeinbase(base.get_num_mpz_t(), 2), mpz_sizeinbase(base.get_den_mpz_t(), 2));
+  const mpz_class magnitude = abs(power);
+  if (!magnitude.fits_ulong_p() || magnitude.get_ui() > MaxExactBits ||
+      (baseBits - 1) * magnitude.get_ui() > MaxExactBits)
+    throw TExactTooLarge();
+  mpq_class result;
+  mpz_pow_ui(result.get_num_mpz_t(), base.get_num_mpz_t(), magnitude.get_ui());
+  mpz_pow_ui(result.get_den_mpz_t(), base.get_den_mpz_t(), magnitude.get_ui());
+  if (sgn(power) < 0) result = 1 / result;
+  return FromBig(result);
+}
+
+bool TRational::IsWhole() const {
+  if (IsSmall()) {
+    // 128-bit division is a library call; most values fit in 64 bits.
+    const auto numerator = static_cast<long long>(Numerator);
+    const auto denominator = static_cast<long long>(Denominator);
+    if (numerator == Numerator && denominator == Denominator) return numerator % denominator == 0;
+    return Numerator % Denominator == 0;
+  }
+  return Big->get_den() == 1;
+}
+
+bool TRational::IsZero() const { return IsSmall() ? Numerator == 0 : sgn(*Big) == 0; }
+
+bool operator<(const TRational& a, const TRational& b) {
+  if (a.IsSmall() && b.IsSmall()) {
+    TInt left, right;
+    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
+        !__builtin_mul_overflow(b.Numerator, a.Denominator, &right))
+      return left < right;
+  }
+  return a.ToBig() < b.ToBig();
+}
+
+bool operator==(const TRational& a, const TRational& b) {
+  if (a.IsSmall() && b.IsSmall()) {
+    TInt left, right;
+    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
+        !__builtin_mul_overflow(b.Numerator, a.Denominator, &right))
+      return left == right;
+  }
+  return a.ToBig() == b.ToBig();
+}
+
+std::string TRational::ToString() const { return ToBig().get_str(); }
+
+std::string TRational::ToGroupedInteger(std::string_view separator) const {
+  const mpz_class whole = ToBig().get_num();
+  std::string text = sgn(whole) < 0 ? "-" : "";
+  text += GroupDigits(mpz_class(abs(whole)).get_str(), separator);
+  return text;
+}
+
+}  // namespace ninesum
