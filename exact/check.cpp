@@ -43,7 +43,6 @@ TExactEvaluator::TExactEvaluator(const TFormula& formula)
     ExactLiterals =
         ExactLiterals && Constants.back() == TRational::FromExtended(formula.Constants()[k]);
   }
-  for (const TFormula::TStep& step : formula.FixedSteps()) Compute(step);
 }
 
 void TExactEvaluator::Compute(const TFormula::TStep& step) {
@@ -75,6 +74,9 @@ void TExactEvaluator::Compute(const TFormula::TStep& step) {
 }
 
 const TRational& TExactEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
+  if (firstChanged == 0) {
+    for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+  }
   for (int k = firstChanged; k < 9; ++k)
     Values[static_cast<std::size_t>(k)] = TRational::FromInteger(static_cast<long long>(digits[k]));
   if (firstChanged < 9) {
@@ -86,12 +88,12 @@ const TRational& TExactEvaluator::operator()(const TDigitValues& digits, int fir
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
   TExactReport report;
-  ClearX87Flags();
-  TFormulaEvaluator extended(formula);  // computes the instructions that depend on no digit
-  // ExactBelow[f]: whether the extended values of the instructions that depend on no digit from
-  // f on were exact when last computed. An evaluation that starts at f recomputes the others.
+  TFormulaEvaluator extended(formula);
+  // exactBelow[f]: whether the extended values of the instructions that depend on no digit from
+  // f on were exact when last computed. An evaluation that starts at f recomputes the others,
+  // and the first one starts at 0.
   bool exactBelow[10];
-  std::fill(std::begin(exactBelow), std::end(exactBelow), (X87StatusNow() & X87InexactFlag) == 0);
+  std::fill(std::begin(exactBelow), std::end(exactBelow), true);
   TExactEvaluator exact(formula);
   TRecordingList recording(list, report.ExtendedList);
   TRational exactBest = TRational::FromExtended(startingBest);

@@ -271,9 +271,7 @@ void TFormula::Analyse() {
 }
 
 TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
-    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {
-  for (const TFormula::TStep& step : formula.FixedSteps()) Compute(step);
-}
+    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {}
 
 void TFormulaEvaluator::Compute(const TFormula::TStep& step) {
   const TInstruction& code = step.Code;
@@ -305,6 +303,11 @@ void TFormulaEvaluator::Compute(const TFormula::TStep& step) {
 }
 
 Extended TFormulaEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
+  // A full evaluation redoes the instructions that depend on no digit too, so that their
+  // floating-point errors arise inside the search that reads the flags.
+  if (firstChanged == 0) {
+    for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+  }
   for (int k = firstChanged; k < 9; ++k) Values[static_cast<std::size_t>(k)] = digits[k];
   if (firstChanged < 9) {
     for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);

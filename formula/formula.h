@@ -88,7 +88,8 @@ class TFormula {
 
 // Evaluates a formula for assignment after assignment. Each value is kept from the call before,
 // and a call recomputes only the instructions that depend on a digit that may have changed, in
-// program order, so the result is the same to the last bit as a full evaluation.
+// program order, so the result is the same to the last bit as a full evaluation. A first call
+// (firstChanged 0) computes everything.
 class TFormulaEvaluator {
  public:
   explicit TFormulaEvaluator(const TFormula& formula);

@@ -52,13 +52,6 @@ inline std::uint16_t X87StatusAfter(Extended justComputed) {
   return status;
 }
 
-// The x87 status word once every operation before it, of whatever value, is done.
-inline std::uint16_t X87StatusNow() {
-  std::uint16_t status;
-  asm volatile("fnstsw %0" : "=m"(status) : : "memory");
-  return status;
-}
-
 // Clears the x87 flags only; cheaper than ClearFloatingPointErrors where MXCSR cannot be involved.
 inline void ClearX87Flags() { asm volatile("fnclex" : : : "memory"); }
 

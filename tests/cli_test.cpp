@@ -196,6 +196,51 @@ TEST(Cli, EveryWritesEachValueLosslessly) {
             9.0L / 8.0L);
 }
 
+struct ExactRun {
+  std::string Name;
+  std::vector<std::string> Arguments;
+  int Status;
+  std::string OutContains, ErrContains;
+};
+
+class CliExact : public testing::TestWithParam<ExactRun> {};
+
+TEST_P(CliExact, ReportsAndExitsAsDocumented) {
+  const ExactRun& c = GetParam();
+  const CliResult result = RunCli(c.Arguments);
+  EXPECT_EQ(result.Status, c.Status) << result.Err;
+  EXPECT_NE(result.Out.find(c.OutContains), std::string::npos) << result.Out;
+  EXPECT_NE(result.Err.find(c.ErrContains), std::string::npos) << result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exact, CliExact,
+    testing::Values(
+        ExactRun{"ThirdButton",
+                 {"--exact", "3"},
+                 0,
+                 "f(1,4,5,2,8,7,3,9,6)=5\nExact check over 362,880 assignments:\n"
+                 "  exactly whole:                      16,896\n"
+                 "  passing the extended whole test:    16,500\n"
+                 "  exactly whole but missed:           396\n",
+                 ""},
+        ExactRun{
+            "Agrees", {"--exact", "1"}, 0, "The list is the same as exact arithmetic gives.", ""},
+        ExactRun{"Differs",
+                 {"--exact", "(A/B)*C+(D/E)*F+(G/H)*I-1e-20"},
+                 3,
+                 "The list differs from what exact arithmetic gives",
+                 ""},
+        ExactRun{"NotRational", {"--exact", "(A-B)^0.5"}, 2, "", "cannot be checked exactly"},
+        ExactRun{"TooLarge", {"--exact", "(A/B)^IHGFEDCBA"}, 2, "", "grows beyond"},
+        ExactRun{"ExactDivisionByZero",
+                 {"--exact", "A/(0.3-0.1-0.2)"},
+                 1,
+                 "",
+                 "division by zero in exact arithmetic at the assignment f(1,2,3,4,5,6,7,8,9)"},
+        ExactRun{"WithWhole", {"--exact", "--whole", "1"}, 2, "", "cannot be combined"}),
+    [](const testing::TestParamInfo<ExactRun>& info) { return info.param.Name; });
+
 TEST(Cli, GroupsDigitsWithTheLocaleSeparator) {
   const CliResult german = RunCli({"--below", "1300", "ABCD"}, "", {"LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(german.Out, "f(1,2,3,4,5,6,7,8,9)=1.234\n");
