@@ -74,7 +74,8 @@ void ExactCheck(benchmark::State& state) {
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    const TExactReport report = RunExactCheck(formula, search, list);
+    const TExactReport report = WithButtonFormula(
+        button, [&](auto builtIn) { return RunExactCheck(formula, builtIn, search, list); });
     benchmark::DoNotOptimize(report.Missed);
   }
   state.counters["lines"] = list.Lines;

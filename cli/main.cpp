@@ -241,8 +241,14 @@ int main(int argc, char** argv) {
   try {
     if (options.Mode == TMode::Exact) {
       TStandardOutputList output;
+      const Extended below = options.Below.value_or(InitialBest);
+      const int button = ButtonNumber(options.Formula);
+      // A button's own formula gives the extended values, its caption the exact ones.
       const TExactReport report =
-          RunExactCheck(*typed, search, output, options.Below.value_or(InitialBest));
+          button == 0 ? RunExactCheck(*typed, search, output, below)
+                      : WithButtonFormula(button, [&](auto formula) {
+                          return RunExactCheck(*typed, formula, search, output, below);
+                        });
       std::fputs(FormatExactReport(report).c_str(), stdout);
       if (std::fflush(stdout) != 0) throw TListInsertError();
       return report.ListsAgree() ? 0 : ExitExactListDiffers;

@@ -46,31 +46,9 @@ TExactEvaluator::TExactEvaluator(const TFormula& formula)
 }
 
 void TExactEvaluator::Compute(const TFormula::TStep& step) {
-  const TInstruction& code = step.Code;
-  TRational& result = Values[step.Result];
-  switch (code.Operation) {
-    case TOperation::Constant:
-      result = Constants[code.Left];
-      break;
-    case TOperation::Add:
-      result = Values[code.Left] + Values[code.Right];
-      break;
-    case TOperation::Subtract:
-      result = Values[code.Left] - Values[code.Right];
-      break;
-    case TOperation::Multiply:
-      result = Values[code.Left] * Values[code.Right];
-      break;
-    case TOperation::Divide:
-      result = Values[code.Left] / Values[code.Right];
-      break;
-    case TOperation::Power:
-      result = Values[code.Left].RaisedTo(Values[code.Right]);
-      break;
-    case TOperation::Negate:
-      result = -Values[code.Left];
-      break;
-  }
+  Values[step.Result] = ComputeInstruction(
+      step.Code, Values.data(), Constants.data(),
+      [](const TRational& base, const TRational& exponent) { return base.RaisedTo(exponent); });
 }
 
 const TRational& TExactEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
@@ -87,8 +65,12 @@ const TRational& TExactEvaluator::operator()(const TDigitValues& digits, int fir
 
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
+  return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
+}
+
+TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
+                           TFormulaSearch& search, TResultList& list, Extended startingBest) {
   TExactReport report;
-  TFormulaEvaluator extended(formula);
   // exactBelow[f]: whether the extended values of the instructions that depend on no digit from
   // f on were exact when last computed. An evaluation that starts at f recomputes the others,
   // and the first one starts at 0.
@@ -113,13 +95,10 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
     const bool valueExact = exactBelow[firstChanged] && !inexactNow && exact.LiteralsExact();
     for (int later = firstChanged + 1; later <= 9; ++later)
       exactBelow[later] = !inexactNow && exactBelow[firstChanged];
-    TRational exactValue;
-    if (valueExact) {
-      exactValue = TRational::FromExtended(value);
-    } else {
-      exactValue = exact(digits, staleFrom);
-      staleFrom = 9;
-    }
+    TRational asRead;
+    if (valueExact) asRead = TRational::FromExtended(value);
+    const TRational& exactValue = valueExact ? asRead : exact(digits, staleFrom);
+    if (!valueExact) staleFrom = 9;
 
     const bool exactlyWhole = exactValue.IsWhole();
     const bool passes = PassesWholeTest(value);

@@ -2,6 +2,7 @@
 // to show whether rounding hid a whole value or made one up, and whether that changed the list.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,9 +64,19 @@ struct TExactReport {
   bool ListsAgree() const { return ExtendedList == ExactList; }
 };
 
-// Runs the search for `formula` into `list` as TFormulaSearch::Run does, checking every value
-// exactly beside it. Throws what the search throws, TExactDivisionByZero where exact arithmetic
+// An evaluator of extended values that, like TFormulaEvaluator, recomputes on each call at least
+// every part that depends on a digit from firstChanged on, and keeps only parts that do not.
+using TExtendedEvaluate = std::function<Extended(const TDigitValues&, int firstChanged)>;
+
+// Runs the search into `list` as TFormulaSearch::Run does, with `extended` giving the values,
+// and checks every value exactly beside it by evaluating `formula`, which must give the same
+// extended values. Throws what the search throws, TExactDivisionByZero where exact arithmetic
 // divides by zero (with search.DigitValues at that assignment), and TExactTooLarge.
+TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
+                           TFormulaSearch& search, TResultList& list,
+                           Extended startingBest = InitialBest);
+
+// The same with the extended values from `formula` itself.
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest = InitialBest);
 

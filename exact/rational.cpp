@@ -12,9 +12,10 @@ namespace {
 __extension__ using TInt = __int128;
 __extension__ using TUnsigned = unsigned __int128;
 
-// Small values keep both parts below 2^126, so that negation and the sign of a denominator can
-// never overflow.
-constexpr int SmallBits = 126;
+using detail::FitsInt64;
+using detail::MultiplySmall;
+using detail::WithinSmall;
+constexpr int SmallBits = detail::SmallRationalBits;
 
 mpz_class MpzOf(TInt value) {
   const bool negative = value < 0;
@@ -34,11 +35,6 @@ TInt IntOf(const mpz_class& value) {
   const TUnsigned combined = (static_cast<TUnsigned>(high.get_ui()) << 64) | low.get_ui();
   const auto result = static_cast<TInt>(combined);
   return sgn(value) < 0 ? -result : result;
-}
-
-bool WithinSmall(TInt value) {
-  const TInt limit = static_cast<TInt>(1) << SmallBits;
-  return value < limit && value > -limit;
 }
 
 }  // namespace
@@ -120,56 +116,22 @@ TRational TRational::FromBig(mpq_class big) {
   return result;
 }
 
-TRational operator+(const TRational& a, const TRational& b) {
-  if (a.IsSmall() && b.IsSmall()) {
-    TInt left, right, numerator, denominator;
-    if (a.Denominator == b.Denominator) {
-      if (!__builtin_add_overflow(a.Numerator, b.Numerator, &numerator) && WithinSmall(numerator))
-        return TRational(numerator, a.Denominator);
-    } else if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
-               !__builtin_mul_overflow(b.Numerator, a.Denominator, &right) &&
-               !__builtin_add_overflow(left, right, &numerator) &&
-               !__builtin_mul_overflow(a.Denominator, b.Denominator, &denominator) &&
-               WithinSmall(numerator) && WithinSmall(denominator)) {
-      return TRational(numerator, denominator);
-    }
-  }
-  return TRational::FromBig(a.ToBig() + b.ToBig());
+TRational TRational::AddBig(const TRational& a, const TRational& b) {
+  return FromBig(a.ToBig() + b.ToBig());
 }
 
-TRational TRational::operator-() const {
-  if (IsSmall()) return TRational(-Numerator, Denominator);
-  return FromBig(-ToBig());
-}
+TRational TRational::NegateBig() const { return FromBig(-ToBig()); }
 
-TRational operator-(const TRational& a, const TRational& b) { return a + -b; }
-
-TRational operator*(const TRational& a, const TRational& b) {
-  if (a.IsSmall() && b.IsSmall()) {
-    TInt numerator, denominator;
-    if (!__builtin_mul_overflow(a.Numerator, b.Numerator, &numerator) &&
-        !__builtin_mul_overflow(a.Denominator, b.Denominator, &denominator) &&
-        WithinSmall(numerator) && WithinSmall(denominator))
-      return TRational(numerator, denominator);
-  }
+TRational TRational::MultiplyBig(const TRational& a, const TRational& b) {
   const std::size_t bits =
       mpz_sizeinbase(a.ToBig().get_num_mpz_t(), 2) + mpz_sizeinbase(b.ToBig().get_num_mpz_t(), 2);
   if (bits > 2 * MaxExactBits) throw TExactTooLarge();
-  return TRational::FromBig(a.ToBig() * b.ToBig());
+  return FromBig(a.ToBig() * b.ToBig());
 }
 
-TRational operator/(const TRational& a, const TRational& b) {
+TRational TRational::DivideBig(const TRational& a, const TRational& b) {
   if (b.IsZero()) throw TExactDivisionByZero();
-  if (a.IsSmall() && b.IsSmall()) {
-    TInt numerator, denominator;
-    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &numerator) &&
-        !__builtin_mul_overflow(a.Denominator, b.Numerator, &denominator) &&
-        WithinSmall(numerator) && WithinSmall(denominator)) {
-      if (denominator < 0) return TRational(-numerator, -denominator);
-      return TRational(numerator, denominator);
-    }
-  }
-  return TRational::FromBig(a.ToBig() / b.ToBig());
+  return FromBig(a.ToBig() / b.ToBig());
 }
 
 namespace {
@@ -178,7 +140,7 @@ namespace {
 bool RaiseSmall(TInt base, unsigned exponent, TInt& result) {
   result = 1;
   for (unsigned k = 0; k < exponent; ++k)
-    if (__builtin_mul_overflow(result, base, &result) || !WithinSmall(result)) return false;
+    if (!MultiplySmall(result, base, result)) return false;
   return true;
 }
 
@@ -226,10 +188,11 @@ TRational TRational::RaisedTo(const TRational& exponent) const {
 
 bool TRational::IsWhole() const {
   if (IsSmall()) {
-    // 128-bit division is a library call; most values fit in 64 bits.
-    const auto numerator = static_cast<long long>(Numerator);
-    const auto denominator = static_cast<long long>(Denominator);
-    if (numerator == Numerator && denominator == Denominator) return numerator % denominator == 0;
+    // 128-bit division is a library call. Values read from extended ones have a power of two
+    // below, and most others fit in 64 bits.
+    if ((Denominator & (Denominator - 1)) == 0) return (Numerator & (Denominator - 1)) == 0;
+    if (FitsInt64(Numerator) && FitsInt64(Denominator))
+      return static_cast<long long>(Numerator) % static_cast<long long>(Denominator) == 0;
     return Numerator % Denominator == 0;
   }
   return Big->get_den() == 1;
@@ -240,8 +203,8 @@ bool TRational::IsZero() const { return IsSmall() ? Numerator == 0 : sgn(*Big) =
 bool operator<(const TRational& a, const TRational& b) {
   if (a.IsSmall() && b.IsSmall()) {
     TInt left, right;
-    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
-        !__builtin_mul_overflow(b.Numerator, a.Denominator, &right))
+    if (MultiplySmall(a.Numerator, b.Denominator, left) &&
+        MultiplySmall(b.Numerator, a.Denominator, right))
       return left < right;
   }
   return a.ToBig() < b.ToBig();
@@ -250,8 +213,8 @@ bool operator<(const TRational& a, const TRational& b) {
 bool operator==(const TRational& a, const TRational& b) {
   if (a.IsSmall() && b.IsSmall()) {
     TInt left, right;
-    if (!__builtin_mul_overflow(a.Numerator, b.Denominator, &left) &&
-        !__builtin_mul_overflow(b.Numerator, a.Denominator, &right))
+    if (MultiplySmall(a.Numerator, b.Denominator, left) &&
+        MultiplySmall(b.Numerator, a.Denominator, right))
       return left == right;
   }
   return a.ToBig() == b.ToBig();

@@ -27,6 +27,33 @@ class TExactTooLarge : public std::runtime_error {
                            " bits") {}
 };
 
+namespace detail {
+
+__extension__ using TRationalInt = __int128;
+
+// Small values keep both parts below 2^126, so that negation and the sign of a denominator can
+// never overflow.
+inline constexpr int SmallRationalBits = 126;
+
+inline bool WithinSmall(TRationalInt value) {
+  const TRationalInt limit = static_cast<TRationalInt>(1) << SmallRationalBits;
+  return value < limit && value > -limit;
+}
+
+inline bool FitsInt64(TRationalInt value) { return static_cast<long long>(value) == value; }
+
+// a * b where the product stays small; false otherwise. Most operands fit in 64 bits, and their
+// product needs no overflow check, which for 128 bits is a library call.
+inline bool MultiplySmall(TRationalInt a, TRationalInt b, TRationalInt& product) {
+  if (FitsInt64(a) && FitsInt64(b)) {
+    product = static_cast<TRationalInt>(static_cast<long long>(a)) * static_cast<long long>(b);
+    return true;
+  }
+  return !__builtin_mul_overflow(a, b, &product) && WithinSmall(product);
+}
+
+}  // namespace detail
+
 // A rational number, not necessarily in lowest terms; the denominator is always positive. Small
 // values live in two 128-bit integers; an operation whose result would not fit there is done
 // again with GMP, and a GMP result that fits comes back to the small form.
@@ -39,12 +66,46 @@ class TRational {
   // The exact value of a finite extended value.
   static TRational FromExtended(Extended value);
 
-  friend TRational operator+(const TRational& a, const TRational& b);
-  friend TRational operator-(const TRational& a, const TRational& b);
-  friend TRational operator*(const TRational& a, const TRational& b);
+  // The small cases inline, the rest out of line.
+  friend TRational operator+(const TRational& a, const TRational& b) {
+    if (a.IsSmall() && b.IsSmall()) {
+      TInt left, right, numerator, denominator;
+      if (a.Denominator == b.Denominator) {
+        if (!__builtin_add_overflow(a.Numerator, b.Numerator, &numerator) &&
+            detail::WithinSmall(numerator))
+          return TRational(numerator, a.Denominator);
+      } else if (detail::MultiplySmall(a.Numerator, b.Denominator, left) &&
+                 detail::MultiplySmall(b.Numerator, a.Denominator, right) &&
+                 !__builtin_add_overflow(left, right, &numerator) &&
+                 detail::WithinSmall(numerator) &&
+                 detail::MultiplySmall(a.Denominator, b.Denominator, denominator)) {
+        return TRational(numerator, denominator);
+      }
+    }
+    return AddBig(a, b);
+  }
+  friend TRational operator-(const TRational& a, const TRational& b) { return a + -b; }
+  friend TRational operator*(const TRational& a, const TRational& b) {
+    TInt numerator, denominator;
+    if (a.IsSmall() && b.IsSmall() && detail::MultiplySmall(a.Numerator, b.Numerator, numerator) &&
+        detail::MultiplySmall(a.Denominator, b.Denominator, denominator))
+      return TRational(numerator, denominator);
+    return MultiplyBig(a, b);
+  }
   // Throws TExactDivisionByZero.
-  friend TRational operator/(const TRational& a, const TRational& b);
-  TRational operator-() const;
+  friend TRational operator/(const TRational& a, const TRational& b) {
+    TInt numerator, denominator;
+    if (a.IsSmall() && b.IsSmall() && b.Numerator != 0 &&
+        detail::MultiplySmall(a.Numerator, b.Denominator, numerator) &&
+        detail::MultiplySmall(a.Denominator, b.Numerator, denominator)) {
+      if (denominator < 0) return TRational(-numerator, -denominator);
+      return TRational(numerator, denominator);
+    }
+    return DivideBig(a, b);
+  }
+  TRational operator-() const {
+    return IsSmall() ? TRational(-Numerator, Denominator) : NegateBig();
+  }
   // A whole exponent; throws TExactDivisionByZero for 0 to a negative power.
   TRational RaisedTo(const TRational& exponent) const;
 
@@ -61,9 +122,13 @@ class TRational {
   bool IsSmall() const { return Big == nullptr; }
 
  private:
-  __extension__ using TInt = __int128;
+  using TInt = detail::TRationalInt;
 
   TRational(TInt numerator, TInt denominator) : Numerator(numerator), Denominator(denominator) {}
+  static TRational AddBig(const TRational& a, const TRational& b);
+  static TRational MultiplyBig(const TRational& a, const TRational& b);
+  static TRational DivideBig(const TRational& a, const TRational& b);
+  TRational NegateBig() const;
   mpq_class ToBig() const;
   // Canonical, checked against MaxExactBits, and small again where it fits.
   static TRational FromBig(mpq_class big);

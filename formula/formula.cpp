@@ -104,28 +104,28 @@ class TFormulaParser {
                 static_cast<std::uint16_t>(Formula.ConstantValues.size() - 1));
   }
 
-  std::uint16_t ParseExpression() {
-    std::uint16_t value = ParseTerm();
+  // Operands joined by the two left-associative operators of one precedence level; `operand`
+  // parses the level above.
+  std::uint16_t ParseChain(char first, TOperation firstOperation, char second,
+                           TOperation secondOperation, std::uint16_t (TFormulaParser::*operand)()) {
+    std::uint16_t value = (this->*operand)();
     for (;;) {
       SkipSpaces();
-      if (AtEnd() || (Peek() != '+' && Peek() != '-')) return value;
-      const TOperation operation = Peek() == '+' ? TOperation::Add : TOperation::Subtract;
+      if (AtEnd() || (Peek() != first && Peek() != second)) return value;
+      const TOperation operation = Peek() == first ? firstOperation : secondOperation;
       ++Position;
-      const std::uint16_t right = ParseTerm();
+      const std::uint16_t right = (this->*operand)();
       value = Emit(operation, value, right);
     }
   }
 
+  std::uint16_t ParseExpression() {
+    return ParseChain('+', TOperation::Add, '-', TOperation::Subtract, &TFormulaParser::ParseTerm);
+  }
+
   std::uint16_t ParseTerm() {
-    std::uint16_t value = ParseUnary();
-    for (;;) {
-      SkipSpaces();
-      if (AtEnd() || (Peek() != '*' && Peek() != '/')) return value;
-      const TOperation operation = Peek() == '*' ? TOperation::Multiply : TOperation::Divide;
-      ++Position;
-      const std::uint16_t right = ParseUnary();
-      value = Emit(operation, value, right);
-    }
+    return ParseChain('*', TOperation::Multiply, '/', TOperation::Divide,
+                      &TFormulaParser::ParseUnary);
   }
 
   // Every recursion passes through here, so the nesting is counted here.
@@ -274,32 +274,9 @@ TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
     : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {}
 
 void TFormulaEvaluator::Compute(const TFormula::TStep& step) {
-  const TInstruction& code = step.Code;
-  Extended* const values = Values.data();
-  Extended& result = values[step.Result];
-  switch (code.Operation) {
-    case TOperation::Constant:
-      result = Formula->Constants()[code.Left];
-      break;
-    case TOperation::Add:
-      result = values[code.Left] + values[code.Right];
-      break;
-    case TOperation::Subtract:
-      result = values[code.Left] - values[code.Right];
-      break;
-    case TOperation::Multiply:
-      result = values[code.Left] * values[code.Right];
-      break;
-    case TOperation::Divide:
-      result = values[code.Left] / values[code.Right];
-      break;
-    case TOperation::Power:
-      result = Power(values[code.Left], values[code.Right]);
-      break;
-    case TOperation::Negate:
-      result = -values[code.Left];
-      break;
-  }
+  Values[step.Result] =
+      ComputeInstruction(step.Code, Values.data(), Formula->Constants().data(),
+                         [](Extended base, Extended exponent) { return Power(base, exponent); });
 }
 
 Extended TFormulaEvaluator::operator()(const TDigitValues& digits, int firstChanged) {

@@ -42,6 +42,30 @@ struct TInstruction {
   std::uint16_t Right;  // unused by Constant and Negate
 };
 
+// The value of one instruction in any number type: `values` holds the values numbered so far,
+// `constants` the formula's constants in that type, and `raise` is its power function.
+template <class Number, class Raise>
+Number ComputeInstruction(const TInstruction& code, const Number* values, const Number* constants,
+                          Raise raise) {
+  switch (code.Operation) {
+    case TOperation::Constant:
+      return constants[code.Left];
+    case TOperation::Add:
+      return values[code.Left] + values[code.Right];
+    case TOperation::Subtract:
+      return values[code.Left] - values[code.Right];
+    case TOperation::Multiply:
+      return values[code.Left] * values[code.Right];
+    case TOperation::Divide:
+      return values[code.Left] / values[code.Right];
+    case TOperation::Power:
+      return raise(values[code.Left], values[code.Right]);
+    case TOperation::Negate:
+      break;
+  }
+  return -values[code.Left];
+}
+
 class TFormula {
  public:
   // Throws TFormulaSyntaxError when the text is no formula.

@@ -82,6 +82,13 @@ TEST_P(ButtonCheck, CountsMissesAndAgreesWithTheList) {
   TFormulaSearch search;
   NullList list;
   const TExactReport report = RunExactCheck(formula, search, list);
+  // With the built-in formula giving the extended values, everything is the same.
+  const TExactReport builtIn = WithButtonFormula(GetParam().Button, [&](auto evaluate) {
+    return RunExactCheck(formula, evaluate, search, list);
+  });
+  EXPECT_EQ(builtIn.Missed, report.Missed);
+  EXPECT_EQ(builtIn.ExactlyWhole, report.ExactlyWhole);
+  EXPECT_EQ(builtIn.ExtendedList, report.ExtendedList);
   EXPECT_EQ(report.Assignments, 362880);
   EXPECT_EQ(report.Missed, GetParam().Missed);
   EXPECT_EQ(report.FalselyAccepted, 0);
