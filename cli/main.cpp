@@ -1,7 +1,4 @@
 // ninesum-cli: runs a search over the assignments of A to I from the command line.
-#include <locale.h>
-
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -90,15 +87,10 @@ void PrintHelp() {
   std::printf(HelpText, buttons.c_str());
 }
 
-// A starting best: a decimal number with an optional sign, read with '.' as the decimal point.
 Extended ReadBelow(const std::string& text) {
-  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-  const bool plain = !text.empty() && text.find_first_not_of("+-0123456789.e") == std::string::npos;
-  char* end = nullptr;
-  const Extended value = plain ? strtold_l(text.c_str(), &end, cLocale) : 0;
-  if (!plain || end != text.c_str() + text.size() || !std::isfinite(value))
-    throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
-  return value;
+  const std::optional<Extended> value = ReadDecimalNumber(text);
+  if (!value) throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
+  return *value;
 }
 
 TOptions ReadOptions(const std::vector<std::string>& arguments) {

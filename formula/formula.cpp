@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace ninesum {
 namespace {
@@ -15,12 +16,6 @@ const char* const OperandExpected = "expected a letter A to I, a number, '-' or 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Decimal literals always read with a '.' as the decimal point, whatever the user's locale.
-Extended ReadLiteral(const std::string& literal) {
-  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-  return strtold_l(literal.c_str(), nullptr, cLocale);
-}
 
 // Whether a decimal literal is exactly a whole number, as 12, 2.0 and 1.5e1 are: its digits times
 // a power of ten, where a negative power drops only zeros.
@@ -208,9 +203,9 @@ class TFormulaParser {
       while (!AtEnd() && IsDigit(Peek())) ++Position;
     }
     const std::string_view written = Text.substr(start, Position - start);
-    const Extended value = ReadLiteral(std::string(written));
-    if (std::isinf(value)) Fail(start, "this number is too large for an extended value");
-    return EmitConstant(value, written);
+    const std::optional<Extended> value = ReadDecimalNumber(written);
+    if (!value) Fail(start, "this number is too large for an extended value");
+    return EmitConstant(*value, written);
   }
 
   std::string_view Text;
@@ -220,6 +215,17 @@ class TFormulaParser {
 };
 
 TFormula TFormula::Parse(std::string_view text) { return TFormulaParser(text).Parse(); }
+
+std::optional<Extended> ReadDecimalNumber(std::string_view text) {
+  // Always with a '.' as the decimal point, whatever the user's locale.
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+  const std::string copy(text);
+  const bool plain = !copy.empty() && copy.find_first_not_of("+-0123456789.e") == std::string::npos;
+  char* end = nullptr;
+  const Extended value = plain ? strtold_l(copy.c_str(), &end, cLocale) : 0;
+  if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 void TFormula::Analyse() {
   // For each value: the highest digit it depends on (-1 for none), and whether it is whole, and

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ Number ComputeInstruction(const TInstruction& code, const Number* values, const 
   }
   return -values[code.Left];
 }
+
+// A decimal number with an optional sign, read in full to the nearest extended value with '.' as
+// the decimal point; nothing where the text is no such number or does not fit the format.
+std::optional<Extended> ReadDecimalNumber(std::string_view text);
 
 class TFormula {
  public:
