@@ -47,6 +47,7 @@ Examples:
   ninesum-cli 'A/BC+D/EF+G/HI'
   ninesum-cli --below 100 '(A+B)*C - D/E'
   ninesum-cli --every 'A/B' | head
+  ninesum-cli --exact 3
 
 Options:
   --whole      print every assignment whose value passes the whole-number test, in search
