@@ -151,19 +151,19 @@ std::string MarkPosition(const std::string& formula, std::size_t position) {
   return shown + "\n" + caret + "^\n";
 }
 
+bool PutLine(const std::string& line) {
+  return std::fputs(line.c_str(), stdout) >= 0 && std::fputc('\n', stdout) != EOF;
+}
+
 // Each listed line goes out at once, so the lines before an error are never lost.
 class TStandardOutputList : public TResultList {
  public:
   void Clear() override {}
-  bool Add(const std::string& line) override {
-    return std::fputs(line.c_str(), stdout) >= 0 && std::fputc('\n', stdout) != EOF &&
-           std::fflush(stdout) == 0;
-  }
+  bool Add(const std::string& line) override { return PutLine(line) && std::fflush(stdout) == 0; }
 };
 
 void WriteLine(const std::string& line) {
-  if (std::fputs(line.c_str(), stdout) < 0 || std::fputc('\n', stdout) == EOF)
-    throw TListInsertError();
+  if (!PutLine(line)) throw TListInsertError();
 }
 
 std::string HexadecimalOf(Extended value) {
@@ -172,8 +172,12 @@ std::string HexadecimalOf(Extended value) {
   return text;
 }
 
+// Runs the search that the options ask for with `evaluate` giving the extended values, and
+// returns the exit status. `typed` is the formula as parsed, needed by the exact check.
 template <class Evaluate>
-void RunSearch(const TOptions& options, Evaluate evaluate, TFormulaSearch& search) {
+int RunSearch(const TOptions& options, const std::optional<TFormula>& typed, Evaluate evaluate,
+              TFormulaSearch& search) {
+  int status = 0;
   switch (options.Mode) {
     case TMode::Listing: {
       TStandardOutputList output;
@@ -190,10 +194,26 @@ void RunSearch(const TOptions& options, Evaluate evaluate, TFormulaSearch& searc
         WriteLine(FormatAssignment(search.DigitValues) + "=" + HexadecimalOf(value));
       });
       break;
-    case TMode::Exact:
-      break;  // RunExactCheck
+    case TMode::Exact: {
+      TStandardOutputList output;
+      const TExactReport report =
+          RunExactCheck(*typed, evaluate, search, output, options.Below.value_or(InitialBest));
+      std::fputs(FormatExactReport(report).c_str(), stdout);
+      if (!report.ListsAgree()) status = ExitExactListDiffers;
+      break;
+    }
   }
   if (std::fflush(stdout) != 0) throw TListInsertError();
+  return status;
+}
+
+// An error that arose at the assignment the search stands at.
+int ReportAtAssignment(const char* message, const char* prefix, const TFormulaSearch& search,
+                       int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "ninesum-cli: %s%s at the assignment %s\n", prefix, message,
+               FormatAssignment(search.DigitValues).c_str());
+  return status;
 }
 
 }  // namespace
@@ -211,10 +231,11 @@ int main(int argc, char** argv) {
   }
 
   TOptions options;
+  int button = 0;
   std::optional<TFormula> typed;
   try {
     options = ReadOptions(arguments);
-    const int button = ButtonNumber(options.Formula);
+    button = ButtonNumber(options.Formula);
     // The exact check works on typed formulas; each caption gives the built-in values exactly.
     if (button == 0 || options.Mode == TMode::Exact)
       typed = TFormula::Parse(button == 0 ? std::string_view(options.Formula)
@@ -232,48 +253,22 @@ int main(int argc, char** argv) {
 
   TFormulaSearch search;
   try {
-    if (options.Mode == TMode::Exact) {
-      TStandardOutputList output;
-      const Extended below = options.Below.value_or(InitialBest);
-      const int button = ButtonNumber(options.Formula);
-      // A button's own formula gives the extended values, its caption the exact ones.
-      const TExactReport report =
-          button == 0 ? RunExactCheck(*typed, search, output, below)
-                      : WithButtonFormula(button, [&](auto formula) {
-                          return RunExactCheck(*typed, formula, search, output, below);
-                        });
-      std::fputs(FormatExactReport(report).c_str(), stdout);
-      if (std::fflush(stdout) != 0) throw TListInsertError();
-      return report.ListsAgree() ? 0 : ExitExactListDiffers;
-    }
-    if (typed) {
-      RunSearch(options, TFormulaEvaluator(*typed), search);
-    } else {
-      WithButtonFormula(ButtonNumber(options.Formula),
-                        [&](auto formula) { RunSearch(options, formula, search); });
-    }
+    // A button's own formula gives its extended values, a typed formula its evaluator.
+    if (button == 0) return RunSearch(options, typed, TFormulaEvaluator(*typed), search);
+    return WithButtonFormula(
+        button, [&](auto formula) { return RunSearch(options, typed, formula, search); });
   } catch (const TFloatingPointError& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "ninesum-cli: %s at the assignment %s\n", error.what(),
-                 FormatAssignment(search.DigitValues).c_str());
-    return ExitSearchError;
+    return ReportAtAssignment(error.what(), "", search, ExitSearchError);
   } catch (const TExactDivisionByZero& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "ninesum-cli: %s at the assignment %s\n", error.what(),
-                 FormatAssignment(search.DigitValues).c_str());
-    return ExitSearchError;
+    return ReportAtAssignment(error.what(), "", search, ExitSearchError);
+  } catch (const TExactTooLarge& error) {
+    return ReportAtAssignment(error.what(), "the formula cannot be checked exactly: ", search,
+                              ExitUsage);
   } catch (const TNotRational& error) {
     std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
-    return ExitUsage;
-  } catch (const TExactTooLarge& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "ninesum-cli: the formula cannot be checked exactly: %s (at the assignment %s)\n",
-                 error.what(), FormatAssignment(search.DigitValues).c_str());
     return ExitUsage;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
     return ExitSearchError;
   }
-  return 0;
 }
