@@ -33,16 +33,55 @@ class TRecordingList : public TResultList {
 
 std::string Count(long value) { return FormatWhole(static_cast<Extended>(value)); }
 
+// Whether every exponent is a whole number for every assignment: made of digits, whole
+// constants, +, - and *, and powers of those with exponents that cannot be negative.
+bool HasOnlyWholeExponents(const TFormula& formula, const std::vector<TRational>& constants) {
+  // For each value: whether it is whole, and whole and never negative, for every assignment.
+  const std::size_t count = TFormula::FirstResult + formula.Code().size();
+  std::vector<bool> whole(count, true), natural(count, true);
+  for (std::size_t k = 0; k < formula.Code().size(); ++k) {
+    const TInstruction& code = formula.Code()[k];
+    const std::size_t result = TFormula::FirstResult + k;
+    switch (code.Operation) {
+      case TOperation::Constant:  // literals are never negative
+        whole[result] = natural[result] = constants[code.Left].IsWhole();
+        break;
+      case TOperation::Add:
+      case TOperation::Multiply:
+        whole[result] = whole[code.Left] && whole[code.Right];
+        natural[result] = natural[code.Left] && natural[code.Right];
+        break;
+      case TOperation::Subtract:
+        whole[result] = whole[code.Left] && whole[code.Right];
+        natural[result] = false;
+        break;
+      case TOperation::Negate:
+        whole[result] = whole[code.Left];
+        natural[result] = false;
+        break;
+      case TOperation::Divide:
+        whole[result] = natural[result] = false;
+        break;
+      case TOperation::Power:
+        if (!whole[code.Right]) return false;
+        whole[result] = whole[code.Left] && natural[code.Right];
+        natural[result] = natural[code.Left] && natural[code.Right];
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TExactEvaluator::TExactEvaluator(const TFormula& formula)
     : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size()) {
-  if (!formula.HasOnlyWholeExponents()) throw TNotRational();
   for (std::size_t k = 0; k < formula.Constants().size(); ++k) {
     Constants.push_back(TRational::FromDecimal(formula.ConstantTexts()[k]));
     ExactLiterals =
         ExactLiterals && Constants.back() == TRational::FromExtended(formula.Constants()[k]);
   }
+  if (!HasOnlyWholeExponents(formula, Constants)) throw TNotRational();
 }
 
 void TExactEvaluator::Compute(const TFormula::TStep& step) {

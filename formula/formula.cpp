@@ -17,27 +17,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether a decimal literal is exactly a whole number, as 12, 2.0 and 1.5e1 are: its digits times
-// a power of ten, where a negative power drops only zeros.
-bool IsWholeLiteral(std::string_view literal) {
-  std::string digits;
-  long scale = 0;
-  std::size_t at = 0;
-  for (; at < literal.size() && IsDigit(literal[at]); ++at) digits += literal[at];
-  if (at < literal.size() && literal[at] == '.') {
-    for (++at; at < literal.size() && IsDigit(literal[at]); ++at, --scale) digits += literal[at];
-  }
-  if (at < literal.size() && literal[at] == 'e') {
-    constexpr long Bound = 1000000000;
-    scale += std::clamp(std::strtol(std::string(literal.substr(at + 1)).c_str(), nullptr, 10),
-                        -Bound, Bound);
-  }
-  if (digits.find_first_not_of('0') == std::string::npos || scale >= 0) return true;
-  const auto dropped = static_cast<std::size_t>(-scale);
-  return dropped <= digits.size() &&
-         digits.find_first_not_of('0', digits.size() - dropped) == std::string::npos;
-}
-
 }  // namespace
 
 // Recursive descent, one function per precedence level. Each returns the number of the value it
@@ -228,48 +207,17 @@ std::optional<Extended> ReadDecimalNumber(std::string_view text) {
 }
 
 void TFormula::Analyse() {
-  // For each value: the highest digit it depends on (-1 for none), and whether it is whole, and
-  // whole and never negative, for every assignment.
-  const std::size_t count = FirstResult + Program.size();
-  std::vector<int> highestDigit(count, -1);
-  std::vector<bool> whole(count, true), natural(count, true);
+  // The highest digit each value depends on, -1 for none.
+  std::vector<int> highestDigit(FirstResult + Program.size(), -1);
   for (int digit = 0; digit < 9; ++digit) highestDigit[static_cast<std::size_t>(digit)] = digit;
   for (std::size_t k = 0; k < Program.size(); ++k) {
     const TInstruction& code = Program[k];
     const std::size_t result = FirstResult + k;
-    const bool unary =
-        code.Operation == TOperation::Constant || code.Operation == TOperation::Negate;
     int highest = -1;
     if (code.Operation != TOperation::Constant) highest = highestDigit[code.Left];
-    if (!unary) highest = std::max(highest, highestDigit[code.Right]);
+    if (code.Operation != TOperation::Constant && code.Operation != TOperation::Negate)
+      highest = std::max(highest, highestDigit[code.Right]);
     highestDigit[result] = highest;
-    switch (code.Operation) {
-      case TOperation::Constant: {
-        whole[result] = natural[result] = IsWholeLiteral(ConstantWritten[code.Left]);
-        break;
-      }
-      case TOperation::Add:
-      case TOperation::Multiply:
-        whole[result] = whole[code.Left] && whole[code.Right];
-        natural[result] = natural[code.Left] && natural[code.Right];
-        break;
-      case TOperation::Subtract:
-        whole[result] = whole[code.Left] && whole[code.Right];
-        natural[result] = false;
-        break;
-      case TOperation::Negate:
-        whole[result] = whole[code.Left];
-        natural[result] = false;
-        break;
-      case TOperation::Divide:
-        whole[result] = natural[result] = false;
-        break;
-      case TOperation::Power:
-        OnlyWholeExponents = OnlyWholeExponents && whole[code.Right];
-        whole[result] = whole[code.Left] && natural[code.Right];
-        natural[result] = natural[code.Left] && natural[code.Right];
-        break;
-    }
     const TStep step{code, static_cast<std::uint16_t>(result)};
     if (highest < 0) Fixed.push_back(step);
     for (int first = 0; first <= highest; ++first) DependingFrom[first].push_back(step);

@@ -98,10 +98,6 @@ class TFormula {
     return DependingFrom[firstChanged];
   }
 
-  // Whether every exponent is a whole number for every assignment: made of digits, whole
-  // literals, +, - and *, and powers of those with exponents that cannot be negative.
-  bool HasOnlyWholeExponents() const { return OnlyWholeExponents; }
-
  private:
   friend class TFormulaParser;
   void Analyse();
@@ -112,7 +108,6 @@ class TFormula {
   std::uint16_t Result = 0;
   std::vector<TStep> Fixed;
   std::vector<TStep> DependingFrom[9];
-  bool OnlyWholeExponents = true;
 };
 
 // Evaluates a formula for assignment after assignment. Each value is kept from the call before,
