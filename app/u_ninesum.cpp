@@ -31,14 +31,14 @@ void TListBoxLines::Clear() { ListBox.clear(); }
 
 bool TListBoxLines::Add(const std::string& line) {
   try {
-    auto* item = new QListWidgetItem(QString::fromStdString(line));
+    auto item = std::make_unique<QListWidgetItem>(QString::fromStdString(line));
     // The stored item height, and the width the line needs beside the style's text margins, so a
     // long line scrolls rather than being cut short.
     const int textMargin =
         ListBox.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &ListBox) + 1;
     item->setSizeHint(
         QSize(ListBox.fontMetrics().horizontalAdvance(item->text()) + 2 * textMargin, ItemHeight));
-    ListBox.addItem(item);
+    ListBox.addItem(item.release());
     return true;
   } catch (const std::bad_alloc&) {
     return false;

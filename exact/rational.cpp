@@ -9,12 +9,11 @@
 namespace ninesum {
 namespace {
 
-__extension__ using TInt = __int128;
+using TInt = detail::TRationalInt;
 __extension__ using TUnsigned = unsigned __int128;
 
 using detail::FitsInt64;
 using detail::MultiplySmall;
-using detail::WithinSmall;
 constexpr int SmallBits = detail::SmallRationalBits;
 
 mpz_class MpzOf(TInt value) {
