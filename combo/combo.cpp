@@ -92,7 +92,6 @@ bool TComboSet::NextCombination() {
   }
 }
 
-// The smallest value from `value` on that no position below the current one holds, or one past N.
 // The smallest value from `value` (at most N + 1) on that no position below the current one holds,
 // or N + 1 when there is none. Bits above 100 are never taken, so the high word always has one.
 int TComboSet::LowestFreeValueFrom(int value) const {

@@ -48,10 +48,9 @@ class TComboSet {
   void Take(int value) { TakenValues[value >> 6] |= std::uint64_t{1} << (value & 63); }
   void Release(int value) { TakenValues[value >> 6] &= ~(std::uint64_t{1} << (value & 63)); }
 
-  // Permutations: the values held by Picks[1..i - 1] while a step works on position i, and those
-  // of Picks[1..R - 1] between steps. Finding the next value not taken is then one bit scan
-  // where it would otherwise be a scan of the positions for each candidate.
-  // Bit v of the 128 stands for the value v.
+  // Permutations: bit v is set when the value v is held by Picks[1..i - 1] while a step works on
+  // position i, or by Picks[1..R - 1] between steps. Finding the next value not taken is then
+  // one bit scan where it would otherwise be a scan of the positions for each candidate.
   std::uint64_t TakenValues[2] = {};
   bool Finished = false;
 };
