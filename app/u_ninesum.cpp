@@ -1,6 +1,8 @@
 // The main window's set-up beyond the stored layout, and its four handlers.
 #include "app/u_ninesum.h"
 
+#include "ui_u_ninesum.h"
+
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
@@ -45,17 +47,17 @@ bool TListBoxLines::Add(const std::string& line) {
   }
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  Layout.setupUi(this);
-  Button1 = Layout.Button1;
-  Button2 = Layout.Button2;
-  ListBox1 = Layout.ListBox1;
-  Button3 = Layout.Button3;
-  Button4 = Layout.Button4;
-  Label1 = Layout.Label1;
-  StatusBar1 = Layout.StatusBar1;
-  Memo1 = Layout.Memo1;
-  Label2 = Layout.Label2;
+TForm1::TForm1(QWidget* parent) : QWidget(parent), Layout(std::make_unique<Ui::TForm1>()) {
+  Layout->setupUi(this);
+  Button1 = Layout->Button1;
+  Button2 = Layout->Button2;
+  ListBox1 = Layout->ListBox1;
+  Button3 = Layout->Button3;
+  Button4 = Layout->Button4;
+  Label1 = Layout->Label1;
+  StatusBar1 = Layout->StatusBar1;
+  Memo1 = Layout->Memo1;
+  Label2 = Layout->Label2;
   ListBoxLines = std::make_unique<TListBoxLines>(*ListBox1);
   Lines = ListBoxLines.get();
 
@@ -76,8 +78,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label2->adjustSize();
 
   // A panel of the status bar rather than its plain message area.
-  StatusBar1->addWidget(Layout.StatusPanel1);
+  StatusBar1->addWidget(Layout->StatusPanel1);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::Button1Click() { RunSearch(1); }
 void TForm1::Button2Click() { RunSearch(2); }

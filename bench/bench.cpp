@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "app/formulas.h"
-#include "app/search.h"
+#include "search/formulas.h"
+#include "search/search.h"
 #include "combo/combo.h"
 #include "exact/check.h"
 #include "formula/formula.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/formulas.h"
-#include "app/search.h"
+#include "search/formulas.h"
+#include "search/search.h"
 #include "exact/check.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"

@@ -13,6 +13,9 @@ namespace {
 
 const char* const OperandExpected = "expected a letter A to I, a number, '-' or '(' here";
 
+// The base in which a run of letters is read as a number.
+constexpr Extended LetterNumberBase = 10;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -162,7 +165,7 @@ class TFormulaParser {
       value = first
                   ? digit
                   : Emit(TOperation::Add,
-                         Emit(TOperation::Multiply, value, EmitConstant(detail::Ten, "10")), digit);
+                         Emit(TOperation::Multiply, value, EmitConstant(LetterNumberBase, "10")), digit);
     }
     return value;
   }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "app/formulas.h"
+#include "search/formulas.h"
 #include "exact/check.h"
 #include "exact/rational.h"
 

@@ -1,5 +1,5 @@
 // The four buttons' searches, line for line, and how a search stops on an error.
-#include "app/search.h"
+#include "search/search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The result line and the four buttons' searches.
-#include "app/search.h"
+#include "search/search.h"
 
 #include "rtl/format.h"
 

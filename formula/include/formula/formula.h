@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/formulas.h"
+#include "search/formulas.h"
 #include "rtl/extended.h"
 
 namespace ninesum {

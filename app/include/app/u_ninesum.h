@@ -16,8 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "app/search.h"
-#include "app/ui_u_ninesum.h"
+#include "search/search.h"
+
+namespace Ui {
+class TForm1;
+}
 
 namespace ninesum {
 
@@ -37,6 +40,7 @@ class TForm1 : public QWidget {
 
  public:
   explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
 
   // Where the searches write their lines: the list box, unless replaced.
   TResultList& ResultList() { return *Lines; }
@@ -49,7 +53,7 @@ class TForm1 : public QWidget {
   void Button4Click();
 
  private:
-  Ui::TForm1 Layout;
+  std::unique_ptr<Ui::TForm1> Layout;
 
  public:
   QPushButton* Button1 = nullptr;

@@ -14,7 +14,7 @@
 #include <string>
 #include <type_traits>
 
-#include "app/formulas.h"
+#include "search/formulas.h"
 #include "combo/combo.h"
 #include "rtl/extended.h"
 #include "rtl/fpu.h"

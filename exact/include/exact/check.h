@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/search.h"
+#include "search/search.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 
