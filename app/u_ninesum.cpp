@@ -1,8 +1,6 @@
 // The main window's set-up beyond the stored layout, and its four handlers.
 #include "app/u_ninesum.h"
 
-#include "ui_u_ninesum.h"
-
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
@@ -10,6 +8,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+
+#include "ui_u_ninesum.h"
 
 namespace ninesum {
 
@@ -90,7 +90,7 @@ void TForm1::Button4Click() { RunSearch(4); }
 
 void TForm1::RunSearch(int button) {
   try {
-    Search.RunButton(button, *Lines);
+    Search.RunBuiltIn(button, *Lines);
   } catch (const std::exception& error) {
     // Window-modal: the event loop goes on, and the lines added before the error stay.
     auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(),

@@ -2,8 +2,8 @@
 //
 // The reference is the obvious hand-written search: std::next_permutation over the nine digits,
 // the same formula in long double, the same whole-number test. After the runs each search's time
-// is printed as a ratio to the reference for the same formula, and the search of each button's
-// caption typed as a formula and its exact check each as a ratio to the built-in search, all
+// is printed as a ratio to the reference for the same formula, and the search of each built-in
+// formula's text typed as a formula and its exact check each as a ratio to the built-in search, all
 // measured in the same process.
 #include <benchmark/benchmark.h>
 
@@ -13,12 +13,12 @@
 #include <map>
 #include <string>
 
-#include "search/formulas.h"
-#include "search/search.h"
 #include "combo/combo.h"
 #include "exact/check.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"
+#include "search/formulas.h"
+#include "search/search.h"
 
 namespace {
 
@@ -44,20 +44,20 @@ void Enumerator(benchmark::State& state) {
 BENCHMARK(Enumerator)->Unit(benchmark::kMillisecond);
 
 void Search(benchmark::State& state) {
-  const int button = static_cast<int>(state.range(0));
+  const int number = static_cast<int>(state.range(0));
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    search.RunButton(button, list);
+    search.RunBuiltIn(number, list);
     benchmark::DoNotOptimize(search.BestValue);
   }
   state.counters["lines"] = list.Lines;
 }
-BENCHMARK(Search)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
 void TypedSearch(benchmark::State& state) {
-  const int button = static_cast<int>(state.range(0));
-  const TFormula formula = TFormula::Parse(ButtonCaptions[button - 1]);
+  const int number = static_cast<int>(state.range(0));
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
@@ -66,21 +66,21 @@ void TypedSearch(benchmark::State& state) {
   }
   state.counters["lines"] = list.Lines;
 }
-BENCHMARK(TypedSearch)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(TypedSearch)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
 void ExactCheck(benchmark::State& state) {
-  const int button = static_cast<int>(state.range(0));
-  const TFormula formula = TFormula::Parse(ButtonCaptions[button - 1]);
+  const int number = static_cast<int>(state.range(0));
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    const TExactReport report = WithButtonFormula(
-        button, [&](auto builtIn) { return RunExactCheck(formula, builtIn, search, list); });
+    const TExactReport report = WithBuiltInFormula(
+        number, [&](auto builtIn) { return RunExactCheck(formula, builtIn, search, list); });
     benchmark::DoNotOptimize(report.Missed);
   }
   state.counters["lines"] = list.Lines;
 }
-BENCHMARK(ExactCheck)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExactCheck)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
 template <class Evaluate>
 Extended BruteForce(Evaluate evaluate, int& reported) {
@@ -100,38 +100,44 @@ Extended BruteForce(Evaluate evaluate, int& reported) {
 }
 
 void Reference(benchmark::State& state) {
-  const int button = static_cast<int>(state.range(0));
+  const int number = static_cast<int>(state.range(0));
   int reported = 0;
   for (auto _ : state) {
     Extended best = 0;
-    switch (button) {
+    switch (number) {
       case 1:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateButton1(d); }, reported);
+        best = BruteForce([](const TDigitValues& d) { return EvaluateOverTwoDigitNumbers(d); },
+                          reported);
         break;
       case 2:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateButton2(d); }, reported);
+        best = BruteForce([](const TDigitValues& d) { return EvaluateOverProducts(d); }, reported);
         break;
       case 3:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateButton3(d); }, reported);
+        best =
+            BruteForce([](const TDigitValues& d) { return EvaluateQuotientsTimes(d); }, reported);
         break;
       default:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateButton4(d); }, reported);
+        best =
+            BruteForce([](const TDigitValues& d) { return EvaluateQuotientPowers(d); }, reported);
         break;
     }
     benchmark::DoNotOptimize(best);
   }
   state.counters["lines"] = reported;
 }
-BENCHMARK(Reference)->DenseRange(1, ButtonCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reference)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
-// Collects the mean time of each run while the console reporter prints as usual.
+// Collects the time of each benchmark while the console reporter prints as usual: the median
+// where it was repeated (also when only the aggregates are reported), its one run otherwise.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (median || single) Seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
   }
   std::map<std::string, double> Seconds;
 };
@@ -147,13 +153,14 @@ int main(int argc, char** argv) {
   const auto printRatios = [&](const char* title, const std::string& measured,
                                const std::string& base) {
     std::printf("\n%s\n", title);
-    for (int button = 1; button <= ButtonCount; ++button) {
-      const std::string suffix = std::string("/").append(std::to_string(button));
+    for (int number = 1; number <= BuiltInFormulaCount; ++number) {
+      const std::string suffix = std::string("/").append(std::to_string(number));
       const auto top = reporter.Seconds.find(measured + suffix);
       const auto bottom = reporter.Seconds.find(base + suffix);
       if (top == reporter.Seconds.end() || bottom == reporter.Seconds.end()) continue;
-      std::printf("  button %d  %-27s %.2f\n", button,
-                  std::string(ButtonCaptions[button - 1]).c_str(), top->second / bottom->second);
+      std::printf("  formula %d  %-27s %.2f\n", number,
+                  std::string(BuiltInFormulaTexts[number - 1]).c_str(),
+                  top->second / bottom->second);
     }
   };
   printRatios("Search time as a ratio to the plain brute force (goal: 1.0 or below)", "Search",

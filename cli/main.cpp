@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "search/formulas.h"
-#include "search/search.h"
 #include "exact/check.h"
+#include "exact/rational.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"
+#include "search/formulas.h"
+#include "search/search.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ struct TUsageError {
 
 void PrintHelp() {
   std::string buttons;
-  for (int button = 1; button <= ButtonCount; ++button)
+  for (int number = 1; number <= BuiltInFormulaCount; ++number)
     buttons +=
-        "  " + std::to_string(button) + "  " + std::string(ButtonCaptions[button - 1]) + "\n";
+        "  " + std::to_string(number) + "  " + std::string(BuiltInFormulaTexts[number - 1]) + "\n";
   std::printf(HelpText, buttons.c_str());
 }
 
@@ -131,24 +132,29 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-int ButtonNumber(std::string_view formula) {
-  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + ButtonCount)
+// The number of the built-in formula that FORMULA names, or 0 for a typed one.
+int BuiltInNumber(std::string_view formula) {
+  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + BuiltInFormulaCount)
     return formula[0] - '0';
   return 0;
 }
 
-// The formula as typed, with control characters shown as '?', and a caret under the byte at
-// `position`, counting each UTF-8 character as one column.
-std::string MarkPosition(const std::string& formula, std::size_t position) {
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
+
+// The column of the byte at `position`, counting each UTF-8 character as one, from 1.
+std::size_t ColumnOf(const std::string& formula, std::size_t position) {
+  std::size_t column = 1;
+  for (std::size_t k = 0; k < position && k < formula.size(); ++k)
+    column += !IsContinuationByte(formula[k]);
+  return column;
+}
+
+// The formula as typed, with control characters shown as '?', and a caret under `column`.
+std::string MarkColumn(const std::string& formula, std::size_t column) {
   std::string shown = "  ";
-  std::string caret = "  ";
-  for (std::size_t k = 0; k < formula.size(); ++k) {
-    const auto byte = static_cast<unsigned char>(formula[k]);
-    const bool continuation = (byte & 0xc0) == 0x80;
-    shown += byte < 0x20 || byte == 0x7f ? '?' : formula[k];
-    if (k < position && !continuation) caret += ' ';
-  }
-  return shown + "\n" + caret + "^\n";
+  for (const char byte : formula)
+    shown += static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f ? '?' : byte;
+  return shown + "\n" + std::string(column + 1, ' ') + "^\n";
 }
 
 bool PutLine(const std::string& line) {
@@ -173,9 +179,9 @@ std::string HexadecimalOf(Extended value) {
 }
 
 // Runs the search that the options ask for with `evaluate` giving the extended values, and
-// returns the exit status. `typed` is the formula as parsed, needed by the exact check.
+// returns the exit status. `text` is the formula as parsed, which the exact check evaluates.
 template <class Evaluate>
-int RunSearch(const TOptions& options, const std::optional<TFormula>& typed, Evaluate evaluate,
+int RunSearch(const TOptions& options, const TFormula* text, Evaluate evaluate,
               TFormulaSearch& search) {
   int status = 0;
   switch (options.Mode) {
@@ -185,19 +191,19 @@ int RunSearch(const TOptions& options, const std::optional<TFormula>& typed, Eva
       break;
     }
     case TMode::Whole:
-      search.ForEachAssignment(evaluate, [&](Extended value) {
-        if (PassesWholeTest(value)) WriteLine(FormatResultLine(search.DigitValues, value));
+      search.ForEachAssignment(evaluate, [](const TDigitValues& digits, Extended value) {
+        if (PassesWholeTest(value)) WriteLine(FormatResultLine(digits, value));
       });
       break;
     case TMode::Every:
-      search.ForEachAssignment(evaluate, [&](Extended value) {
-        WriteLine(FormatAssignment(search.DigitValues) + "=" + HexadecimalOf(value));
+      search.ForEachAssignment(evaluate, [](const TDigitValues& digits, Extended value) {
+        WriteLine(FormatAssignment(digits) + "=" + HexadecimalOf(value));
       });
       break;
     case TMode::Exact: {
       TStandardOutputList output;
       const TExactReport report =
-          RunExactCheck(*typed, evaluate, search, output, options.Below.value_or(InitialBest));
+          RunExactCheck(*text, evaluate, search, output, options.Below.value_or(InitialBest));
       std::fputs(FormatExactReport(report).c_str(), stdout);
       if (!report.ListsAgree()) status = ExitExactListDiffers;
       break;
@@ -207,13 +213,46 @@ int RunSearch(const TOptions& options, const std::optional<TFormula>& typed, Eva
   return status;
 }
 
-// An error that arose at the assignment the search stands at.
-int ReportAtAssignment(const char* message, const char* prefix, const TFormulaSearch& search,
-                       int status) {
+void ReportError(const std::string& message) {
   std::fflush(stdout);
-  std::fprintf(stderr, "ninesum-cli: %s%s at the assignment %s\n", prefix, message,
-               FormatAssignment(search.DigitValues).c_str());
-  return status;
+  std::fprintf(stderr, "ninesum-cli: %s\n", message.c_str());
+}
+
+// Whether the error that stopped the search says the formula cannot be checked exactly, rather
+// than that the search failed.
+bool IsRefusalToCheck(const TSearchError& error) {
+  try {
+    error.rethrow_nested();
+  } catch (const TExactTooLarge&) {
+    return true;
+  } catch (const TNotRational&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+int ReportSearchError(const TSearchError& error) {
+  const bool refusal = IsRefusalToCheck(error);
+  std::string message = refusal ? "the formula cannot be checked exactly: " : "";
+  message += error.what();
+  if (error.Assignment) message += " at the assignment " + FormatAssignment(*error.Assignment);
+  ReportError(message);
+  return refusal ? ExitUsage : ExitSearchError;
+}
+
+// The built-in formula's own code gives the extended values of a built-in formula, which the
+// exact check compares with the exact values of its text; a typed formula's evaluator gives
+// those of a typed one.
+int Run(const TOptions& options, TFormulaSearch& search) {
+  const int number = BuiltInNumber(options.Formula);
+  if (number == 0) {
+    const TFormula typed = TFormula::Parse(options.Formula);
+    return RunSearch(options, &typed, TFormulaEvaluator(typed), search);
+  }
+  const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+  return WithBuiltInFormula(
+      number, [&](auto formula) { return RunSearch(options, &text, formula, search); });
 }
 
 }  // namespace
@@ -231,44 +270,22 @@ int main(int argc, char** argv) {
   }
 
   TOptions options;
-  int button = 0;
-  std::optional<TFormula> typed;
   try {
     options = ReadOptions(arguments);
-    button = ButtonNumber(options.Formula);
-    // The exact check works on typed formulas; each caption gives the built-in values exactly.
-    if (button == 0 || options.Mode == TMode::Exact)
-      typed = TFormula::Parse(button == 0 ? std::string_view(options.Formula)
-                                          : ButtonCaptions[button - 1]);
+    TFormulaSearch search;
+    return Run(options, search);
   } catch (const TUsageError& error) {
-    std::fprintf(stderr, "ninesum-cli: %s\nTry 'ninesum-cli --help' for more information.\n",
-                 error.Message.c_str());
+    ReportError(error.Message + "\nTry 'ninesum-cli --help' for more information.");
     return ExitUsage;
   } catch (const TFormulaSyntaxError& error) {
-    std::fprintf(stderr, "ninesum-cli: the formula does not parse at column %zu: %s\n%s",
-                 error.Position + 1, error.what(),
-                 MarkPosition(options.Formula, error.Position).c_str());
+    const std::size_t column = ColumnOf(options.Formula, error.Position);
+    ReportError("the formula does not parse at column " + std::to_string(column) + ": " +
+                error.what() + "\n" + MarkColumn(options.Formula, column));
     return ExitUsage;
-  }
-
-  TFormulaSearch search;
-  try {
-    // A button's own formula gives its extended values, a typed formula its evaluator.
-    if (button == 0) return RunSearch(options, typed, TFormulaEvaluator(*typed), search);
-    return WithButtonFormula(
-        button, [&](auto formula) { return RunSearch(options, typed, formula, search); });
-  } catch (const TFloatingPointError& error) {
-    return ReportAtAssignment(error.what(), "", search, ExitSearchError);
-  } catch (const TExactDivisionByZero& error) {
-    return ReportAtAssignment(error.what(), "", search, ExitSearchError);
-  } catch (const TExactTooLarge& error) {
-    return ReportAtAssignment(error.what(), "the formula cannot be checked exactly: ", search,
-                              ExitUsage);
-  } catch (const TNotRational& error) {
-    std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
-    return ExitUsage;
+  } catch (const TSearchError& error) {
+    return ReportSearchError(error);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "ninesum-cli: %s\n", error.what());
+    ReportError(error.what());
     return ExitSearchError;
   }
 }

@@ -74,22 +74,23 @@ bool TComboSet::Advance() {
   return found;
 }
 
+// The last position that can still move on moves by one, and the positions after it follow in
+// ascending order. A scan that tries the values of each position in turn, stepping back where one
+// cannot move, yields the same selections, but at the end of a run with R near N it tries
+// exponentially many sequences that cannot be completed; its final state, every position at N,
+// is set directly instead.
 bool TComboSet::NextCombination() {
-  const std::uint16_t n = ItemCount;
-  const std::uint16_t r = PickCount;
-  std::uint16_t i = r;
-  for (;;) {
-    int j = Picks[i] + 1;
-    while (j <= n) {
-      Picks[i] = static_cast<std::uint8_t>(j);
-      ++i;
-      if (i > r) break;
-      j = Picks[i - 1] + 1;
-    }
-    if (j <= n) return true;
-    --i;  // this position cannot move on: step back one
-    if (i == 0) return false;
+  const int n = ItemCount;
+  const int r = PickCount;
+  int i = r;
+  while (i > 0 && Picks[i] >= n - r + i) --i;
+  if (i == 0) {
+    std::fill(Picks + 1, Picks + 1 + r, static_cast<std::uint8_t>(n));
+    return false;
   }
+  ++Picks[i];
+  for (int k = i + 1; k <= r; ++k) Picks[k] = static_cast<std::uint8_t>(Picks[k - 1] + 1);
+  return true;
 }
 
 // The smallest value from `value` (at most N + 1) on that no position below the current one holds,

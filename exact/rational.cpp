@@ -40,37 +40,18 @@ TInt IntOf(const mpz_class& value) {
 
 TRational TRational::FromInteger(long long value) { return TRational(value, 1); }
 
-TRational TRational::FromDecimal(std::string_view literal) {
-  std::string mantissa;
-  long long exponent = 0;
-  std::size_t at = 0;
-  for (; at < literal.size() && literal[at] >= '0' && literal[at] <= '9'; ++at)
-    mantissa += literal[at];
-  if (at < literal.size() && literal[at] == '.') {
-    for (++at; at < literal.size() && literal[at] >= '0' && literal[at] <= '9'; ++at) {
-      mantissa += literal[at];
-      --exponent;
-    }
-  }
-  if (at < literal.size() && literal[at] == 'e') {
-    ++at;
-    const bool negative = at < literal.size() && literal[at] == '-';
-    if (at < literal.size() && (literal[at] == '-' || literal[at] == '+')) ++at;
-    long long written = 0;
-    for (; at < literal.size(); ++at) {
-      written = written * 10 + (literal[at] - '0');
-      if (written > static_cast<long long>(MaxExactBits)) throw TExactTooLarge();
-    }
-    exponent += negative ? -written : written;
-  }
-  // 10^k takes more than 3k bits.
-  if (exponent > static_cast<long long>(MaxExactBits) / 3 ||
-      -exponent > static_cast<long long>(MaxExactBits) / 3)
-    throw TExactTooLarge();
+TRational TRational::FromDecimal(std::string_view digits, std::int64_t exponent) {
+  if (digits.empty()) return FromInteger(0);
+  // 10^k takes more than 3k bits, and cancelling against the digits saves fewer than 4 bits a
+  // digit: beyond this the value cannot fit, and its power of ten is not worth computing.
+  const auto digitCount = static_cast<std::int64_t>(digits.size());
+  const auto scaleLimit = (static_cast<std::int64_t>(MaxExactBits) + 4 * digitCount) / 3;
+  if (exponent > scaleLimit || -exponent > scaleLimit) throw TExactTooLarge();
   mpz_class scale;
-  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(std::llabs(exponent)));
-  const mpz_class digits(mantissa.empty() ? "0" : mantissa);
-  return FromBig(exponent >= 0 ? mpq_class(digits * scale) : mpq_class(digits, scale));
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10,
+                static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
+  const mpz_class significand(std::string(digits), 10);
+  return FromBig(exponent >= 0 ? mpq_class(significand * scale) : mpq_class(significand, scale));
 }
 
 TRational TRational::FromExtended(Extended value) {
@@ -136,9 +117,9 @@ TRational TRational::DivideBig(const TRational& a, const TRational& b) {
 namespace {
 
 // base^exponent in 128 bits, or false where it would leave the small range.
-bool RaiseSmall(TInt base, unsigned exponent, TInt& result) {
+bool RaiseSmall(TInt base, TInt exponent, TInt& result) {
   result = 1;
-  for (unsigned k = 0; k < exponent; ++k)
+  for (TInt k = 0; k < exponent; ++k)
     if (!MultiplySmall(result, base, result)) return false;
   return true;
 }
@@ -146,42 +127,47 @@ bool RaiseSmall(TInt base, unsigned exponent, TInt& result) {
 }  // namespace
 
 TRational TRational::RaisedTo(const TRational& exponent) const {
-  // The common case: small values and a small whole exponent.
-  constexpr TInt SmallExponent = 64;
-  if (IsSmall() && exponent.IsSmall()) {
-    const TInt power = exponent.Numerator / exponent.Denominator;
-    const TInt magnitude = power < 0 ? -power : power;
-    TInt numerator, denominator;
-    if (magnitude <= SmallExponent && (power >= 0 || Numerator != 0) &&
-        RaiseSmall(Numerator, static_cast<unsigned>(magnitude), numerator) &&
-        RaiseSmall(Denominator, static_cast<unsigned>(magnitude), denominator)) {
-      if (power >= 0) return TRational(numerator, denominator);
-      return numerator < 0 ? TRational(-denominator, -numerator)
-                           : TRational(denominator, numerator);
-    }
-  }
-  const mpz_class power = exponent.IsSmall() ? MpzOf(exponent.Numerator / exponent.Denominator)
-                                             : mpz_class(exponent.Big->get_num());
-  if (sgn(power) == 0) return FromInteger(1);
+  if (!exponent.IsWhole()) throw TNotRational();
+  if (const std::optional<TRational> small = RaisedToSmall(exponent)) return *small;
+  return RaisedToBig(exponent.ToBig().get_num());
+}
+
+std::optional<TRational> TRational::RaisedToSmall(const TRational& exponent) const {
+  constexpr TInt LargestSmallExponent = 64;
+  if (!IsSmall() || !exponent.IsSmall()) return std::nullopt;
+  const TInt power = exponent.Numerator / exponent.Denominator;
+  const TInt magnitude = power < 0 ? -power : power;
+  if (magnitude > LargestSmallExponent || (power < 0 && Numerator == 0)) return std::nullopt;
+  TInt numerator, denominator;
+  if (!RaiseSmall(Numerator, magnitude, numerator) ||
+      !RaiseSmall(Denominator, magnitude, denominator))
+    return std::nullopt;
+  if (power >= 0) return TRational(numerator, denominator);
+  // The reciprocal, with the sign moved to the new numerator.
+  return numerator < 0 ? TRational(-denominator, -numerator) : TRational(denominator, numerator);
+}
+
+TRational TRational::RaisedToBig(const mpz_class& exponent) const {
+  if (sgn(exponent) == 0) return FromInteger(1);
   if (IsZero()) {
-    if (sgn(power) < 0) throw TExactDivisionByZero();
+    if (sgn(exponent) < 0) throw TExactDivisionByZero();
     return *this;
   }
   const mpq_class base = ToBig();
   if (abs(base.get_num()) == 1 && base.get_den() == 1) {
     // 1 and -1 stay small whatever the exponent.
-    return FromInteger(sgn(base.get_num()) < 0 && mpz_odd_p(power.get_mpz_t()) ? -1 : 1);
+    return FromInteger(sgn(base.get_num()) < 0 && mpz_odd_p(exponent.get_mpz_t()) ? -1 : 1);
   }
   const std::size_t baseBits =
       std::max(mpz_sizeinbase(base.get_num_mpz_t(), 2), mpz_sizeinbase(base.get_den_mpz_t(), 2));
-  const mpz_class magnitude = abs(power);
+  const mpz_class magnitude = abs(exponent);
   if (!magnitude.fits_ulong_p() || magnitude.get_ui() > MaxExactBits ||
       (baseBits - 1) * magnitude.get_ui() > MaxExactBits)
     throw TExactTooLarge();
   mpq_class result;
   mpz_pow_ui(result.get_num_mpz_t(), base.get_num_mpz_t(), magnitude.get_ui());
   mpz_pow_ui(result.get_den_mpz_t(), base.get_den_mpz_t(), magnitude.get_ui());
-  if (sgn(power) < 0) result = 1 / result;
+  if (sgn(exponent) < 0) result = 1 / result;
   return FromBig(result);
 }
 
@@ -199,24 +185,15 @@ bool TRational::IsWhole() const {
 
 bool TRational::IsZero() const { return IsSmall() ? Numerator == 0 : sgn(*Big) == 0; }
 
-bool operator<(const TRational& a, const TRational& b) {
+std::strong_ordering operator<=>(const TRational& a, const TRational& b) {
   if (a.IsSmall() && b.IsSmall()) {
+    // Denominators are positive, so cross-multiplying keeps the order.
     TInt left, right;
     if (MultiplySmall(a.Numerator, b.Denominator, left) &&
         MultiplySmall(b.Numerator, a.Denominator, right))
-      return left < right;
+      return left <=> right;
   }
-  return a.ToBig() < b.ToBig();
-}
-
-bool operator==(const TRational& a, const TRational& b) {
-  if (a.IsSmall() && b.IsSmall()) {
-    TInt left, right;
-    if (MultiplySmall(a.Numerator, b.Denominator, left) &&
-        MultiplySmall(b.Numerator, a.Denominator, right))
-      return left == right;
-  }
-  return a.ToBig() == b.ToBig();
+  return cmp(a.ToBig(), b.ToBig()) <=> 0;
 }
 
 std::string TRational::ToString() const { return ToBig().get_str(); }

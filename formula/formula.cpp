@@ -14,7 +14,7 @@ namespace {
 const char* const OperandExpected = "expected a letter A to I, a number, '-' or '(' here";
 
 // The base in which a run of letters is read as a number.
-constexpr Extended LetterNumberBase = 10;
+TDecimalLiteral LetterNumberBase() { return {"1", 1, 10}; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
@@ -74,11 +74,9 @@ class TFormulaParser {
     return static_cast<std::uint16_t>(TFormula::FirstResult + Formula.Program.size() - 1);
   }
 
-  std::uint16_t EmitConstant(Extended value, std::string_view written) {
-    Formula.ConstantValues.push_back(value);
-    Formula.ConstantWritten.emplace_back(written);
-    return Emit(TOperation::Constant,
-                static_cast<std::uint16_t>(Formula.ConstantValues.size() - 1));
+  std::uint16_t EmitConstant(TDecimalLiteral literal) {
+    Formula.LiteralList.push_back(std::move(literal));
+    return Emit(TOperation::Constant, static_cast<std::uint16_t>(Formula.LiteralList.size() - 1));
   }
 
   // Operands joined by the two left-associative operators of one precedence level; `operand`
@@ -162,33 +160,57 @@ class TFormulaParser {
              std::string("'") + letter + "' is not one of the letters: use capital A to I");
       }
       const auto digit = static_cast<std::uint16_t>(letter - 'A');
-      value = first
-                  ? digit
-                  : Emit(TOperation::Add,
-                         Emit(TOperation::Multiply, value, EmitConstant(LetterNumberBase, "10")), digit);
+      value =
+          first ? digit
+                : Emit(TOperation::Add,
+                       Emit(TOperation::Multiply, value, EmitConstant(LetterNumberBase())), digit);
     }
     return value;
   }
 
+  // Digits with an optional fraction and exponent. The digits and the exponent are kept as read,
+  // so the exact check takes the literal at its written value.
   std::uint16_t ParseNumber() {
     const std::size_t start = Position;
+    TDecimalLiteral literal;
     std::size_t digits = 0;
-    for (; !AtEnd() && IsDigit(Peek()); ++Position) ++digits;
+    for (; !AtEnd() && IsDigit(Peek()); ++Position, ++digits) literal.Significand += Peek();
     if (!AtEnd() && Peek() == '.') {
-      for (++Position; !AtEnd() && IsDigit(Peek()); ++Position) ++digits;
+      for (++Position; !AtEnd() && IsDigit(Peek()); ++Position, ++digits) {
+        literal.Significand += Peek();
+        --literal.Exponent;
+      }
     }
     if (digits == 0) Fail(start, "a number needs at least one digit");
     if (!AtEnd() && Peek() == 'e') {
       ++Position;
+      const bool negative = !AtEnd() && Peek() == '-';
       if (!AtEnd() && (Peek() == '+' || Peek() == '-')) ++Position;
       if (AtEnd() || !IsDigit(Peek())) Fail(Position, "expected the digits of the exponent here");
-      while (!AtEnd() && IsDigit(Peek())) ++Position;
+      std::int64_t written = 0;
+      for (; !AtEnd() && IsDigit(Peek()); ++Position)
+        written = std::min(written * 10 + (Peek() - '0'), MaxWrittenExponent);
+      literal.Exponent += negative ? -written : written;
     }
-    const std::string_view written = Text.substr(start, Position - start);
-    const std::optional<Extended> value = ReadDecimalNumber(written);
+    const std::optional<Extended> value = ReadDecimalNumber(Text.substr(start, Position - start));
     if (!value) Fail(start, "this number is too large for an extended value");
-    return EmitConstant(*value, written);
+    literal.Value = *value;
+    Normalise(literal);
+    return EmitConstant(std::move(literal));
   }
+
+  // Leading zeros dropped, trailing ones moved into the exponent; zero has no digits at all.
+  static void Normalise(TDecimalLiteral& literal) {
+    std::string& digits = literal.Significand;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const std::size_t last = digits.find_last_not_of('0');
+    const std::size_t trailing = last == std::string::npos ? 0 : digits.size() - last - 1;
+    digits.resize(digits.size() - trailing);
+    literal.Exponent = digits.empty() ? 0 : literal.Exponent + static_cast<std::int64_t>(trailing);
+  }
+
+  // Far beyond any exponent that matters, and far from overflowing once digits are counted in.
+  static constexpr std::int64_t MaxWrittenExponent = std::int64_t{1} << 40;
 
   std::string_view Text;
   std::size_t Position = 0;
@@ -225,28 +247,6 @@ void TFormula::Analyse() {
     if (highest < 0) Fixed.push_back(step);
     for (int first = 0; first <= highest; ++first) DependingFrom[first].push_back(step);
   }
-}
-
-TFormulaEvaluator::TFormulaEvaluator(const TFormula& formula)
-    : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size(), 0) {}
-
-void TFormulaEvaluator::Compute(const TFormula::TStep& step) {
-  Values[step.Result] =
-      ComputeInstruction(step.Code, Values.data(), Formula->Constants().data(),
-                         [](Extended base, Extended exponent) { return Power(base, exponent); });
-}
-
-Extended TFormulaEvaluator::operator()(const TDigitValues& digits, int firstChanged) {
-  // A full evaluation redoes the instructions that depend on no digit too, so that their
-  // floating-point errors arise inside the search that reads the flags.
-  if (firstChanged == 0) {
-    for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
-  }
-  for (int k = firstChanged; k < 9; ++k) Values[static_cast<std::size_t>(k)] = digits[k];
-  if (firstChanged < 9) {
-    for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
-  }
-  return Values[Formula->ResultValue()];
 }
 
 }  // namespace ninesum

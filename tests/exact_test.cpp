@@ -4,18 +4,23 @@
 #include <limits>
 #include <string>
 
-#include "search/formulas.h"
 #include "exact/check.h"
 #include "exact/rational.h"
+#include "formula/formula.h"
+#include "search/formulas.h"
+#include "search/search.h"
 
 namespace ninesum {
 namespace {
 
 TRational Int(long long value) { return TRational::FromInteger(value); }
-TRational Decimal(const char* literal) { return TRational::FromDecimal(literal); }
+// The exact value of a literal as the formula language reads it.
+TRational Decimal(const char* literal) {
+  return TExactArithmetic::Literal(TFormula::Parse(literal).Literals().at(0));
+}
 TRational TwoTo(int power) { return Int(2).RaisedTo(Int(power)); }
 
-class NullList : public TResultList {
+class TNullList : public TResultList {
  public:
   void Clear() override {}
   bool Add(const std::string&) override { return true; }
@@ -28,8 +33,44 @@ TEST(Rational, ComputesExactly) {
   EXPECT_EQ((Int(3) - Int(10)).ToString(), "-7");
   EXPECT_TRUE((Int(6) / Int(3)).IsWhole()) << "whole before it is reduced";
   EXPECT_FALSE((Int(7) / Int(2)).IsWhole());
-  EXPECT_TRUE(Int(-1) / Int(3) < Int(0));
-  EXPECT_EQ(Int(1) / Int(-2), Int(-1) / Int(2));
+}
+
+// `==` cross-multiplies, so it cannot see a denominator's sign; `<` and the printed form can.
+struct TOrderCase {
+  std::string Name;
+  TRational Smaller, Larger;
+};
+
+class RationalOrder : public testing::TestWithParam<TOrderCase> {};
+
+TEST_P(RationalOrder, IsStrictAndAgreesBothWays) {
+  const TOrderCase& c = GetParam();
+  EXPECT_TRUE(c.Smaller < c.Larger);
+  EXPECT_FALSE(c.Larger < c.Smaller);
+  EXPECT_FALSE(c.Smaller < c.Smaller);
+  EXPECT_TRUE(c.Smaller <= c.Smaller);
+  EXPECT_NE(c.Smaller, c.Larger);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RationalOrder,
+    testing::Values(TOrderCase{"DividedByANegative", Int(1) / Int(-2), Int(0)},
+                    TOrderCase{"NegativeOverNegative", Int(0), Int(-1) / Int(-3)},
+                    TOrderCase{"NegativeDivisorOfANegative", Int(1) / Int(3), Int(-1) / Int(-2)},
+                    TOrderCase{"NegativePowerOfANegative", (Int(-2) / Int(3)).RaisedTo(Int(-3)),
+                               Int(-3)},
+                    TOrderCase{"OddNegativePower", Int(-2).RaisedTo(Int(-1)), Int(0)},
+                    TOrderCase{"BigOnBothSides", TwoTo(200), TwoTo(201)},
+                    TOrderCase{"BigAndNegativeBig", -TwoTo(201), -TwoTo(200)},
+                    TOrderCase{"SmallBelowBig", Int(7), TwoTo(200)},
+                    TOrderCase{"NegativeBigBelowSmall", -TwoTo(200), Int(-7)},
+                    TOrderCase{"BigFractions", Int(1) / TwoTo(300), Int(1) / TwoTo(299)}),
+    [](const testing::TestParamInfo<TOrderCase>& info) { return info.param.Name; });
+
+TEST(Rational, KeepsTheSignOfADivisionByANegative) {
+  EXPECT_EQ((Int(1) / Int(-2)).ToString(), "-1/2");
+  EXPECT_EQ((Int(-3) / (Int(-4) / Int(5))).ToString(), "15/4");
+  EXPECT_EQ((TwoTo(200) / -TwoTo(199)).ToString(), "-2");
 }
 
 TEST(Rational, OverflowGoesToGmpAndComesBack) {
@@ -42,14 +83,59 @@ TEST(Rational, OverflowGoesToGmpAndComesBack) {
   EXPECT_EQ((big + Int(1) - big).ToString(), "1");
   EXPECT_EQ(Int(3).RaisedTo(Int(100)).ToString(),
             "515377520732011331036461129765621272702107522001");
+  const TRational negativeBack = Int(-3) * TwoTo(130) / TwoTo(130);
+  EXPECT_TRUE(negativeBack.IsSmall());
+  EXPECT_EQ(negativeBack.ToString(), "-3") << "the sign survives the way back to 128 bits";
+  EXPECT_TRUE(negativeBack < Int(0));
 }
 
-TEST(Rational, ReadsDecimalLiteralsExactly) {
-  EXPECT_EQ(Decimal("0.1"), Int(1) / Int(10));
-  EXPECT_EQ(Decimal("2.5e-3"), Int(1) / Int(400));
-  EXPECT_EQ(Decimal("1e3"), Int(1000));
-  EXPECT_EQ(Decimal("1.5e1"), Int(15));
+TEST(Rational, GroupsTheDigitsOfWholeValues) {
+  EXPECT_EQ(Int(1234567).ToGroupedInteger(","), "1,234,567");
+  EXPECT_EQ(Int(-1234).ToGroupedInteger("."), "-1.234");
+  EXPECT_EQ(Int(-7).ToGroupedInteger(","), "-7");
+  EXPECT_EQ((-TwoTo(70)).ToGroupedInteger(","), "-1,180,591,620,717,411,303,424");
+}
+
+struct TDecimalCase {
+  std::string Name;
+  const char* Literal;
+  TRational Expected;
+};
+
+class ExactLiteral : public testing::TestWithParam<TDecimalCase> {};
+
+TEST_P(ExactLiteral, IsItsWrittenValue) {
+  EXPECT_EQ(Decimal(GetParam().Literal).ToString(), GetParam().Expected.ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ExactLiteral,
+    testing::Values(TDecimalCase{"Tenth", "0.1", Int(1) / Int(10)},
+                    TDecimalCase{"Quarter", "0.25", Int(1) / Int(4)},
+                    TDecimalCase{"ThreeQuarters", "0.75", Int(3) / Int(4)},
+                    TDecimalCase{"Eighth", "0.125", Int(1) / Int(8)},
+                    TDecimalCase{"Sixteenth", "0.0625", Int(1) / Int(16)},
+                    TDecimalCase{"PointEight", "0.8", Int(4) / Int(5)},
+                    TDecimalCase{"PointNine", "0.9", Int(9) / Int(10)},
+                    TDecimalCase{"PointZeroEight", "0.08", Int(2) / Int(25)},
+                    TDecimalCase{"PointOneEight", "0.18", Int(9) / Int(50)},
+                    TDecimalCase{"LeadingZero", "010", Int(10)},
+                    TDecimalCase{"LeadingZeroBeforeEight", "08", Int(8)},
+                    TDecimalCase{"Thousandth", "1e-3", Int(1) / Int(1000)},
+                    TDecimalCase{"ExponentAndDigits", "25e-2", Int(1) / Int(4)},
+                    TDecimalCase{"FractionAndExponent", "2.5e-3", Int(1) / Int(400)},
+                    TDecimalCase{"Thousand", "1e3", Int(1000)},
+                    TDecimalCase{"Fifteen", "1.5e1", Int(15)},
+                    TDecimalCase{"ZeroWithAHugeExponent", "0e400000", Int(0)},
+                    TDecimalCase{
+                        "LongDigits", "12345678901234567890123456789",
+                        Int(123456789012345) * Int(100000000000000) + Int(67890123456789)}),
+    [](const testing::TestParamInfo<TDecimalCase>& info) { return info.param.Name; });
+
+TEST(Rational, ReadsTinyDecimalLiteralsExactly) {
   EXPECT_EQ(Decimal("1e-40").ToString(), "1/" + std::string("1") + std::string(40, '0'));
+  EXPECT_THROW(Decimal("1e-400000"), TExactTooLarge);
+  EXPECT_THROW(TRational::FromDecimal("1", 400000), TExactTooLarge);
 }
 
 TEST(Rational, ReadsExtendedValuesExactly) {
@@ -68,29 +154,45 @@ TEST(Rational, RefusesWhatCannotBeDoneExactly) {
   EXPECT_THROW(Int(2).RaisedTo(TwoTo(40)), TExactTooLarge);
   EXPECT_EQ(Int(-1).RaisedTo(TwoTo(200) + Int(1)), Int(-1)) << "1 and -1 stay small";
   EXPECT_EQ(Int(0).RaisedTo(Int(0)), Int(1));
+  EXPECT_THROW(Int(4).RaisedTo(Int(1) / Int(2)), TNotRational);
+  EXPECT_EQ(Int(4).RaisedTo(Int(6) / Int(3)), Int(16)) << "a whole exponent not in lowest terms";
 }
 
-struct CheckCase {
-  int Button;
+// The formula's check, and the same check with the built-in code giving the extended values.
+TExactReport CheckBuiltIn(int number) {
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+  TFormulaSearch search;
+  TNullList list;
+  return WithBuiltInFormula(
+      number, [&](auto evaluate) { return RunExactCheck(formula, evaluate, search, list); });
+}
+
+TExactReport Check(const char* text) {
+  const TFormula formula = TFormula::Parse(text);
+  TFormulaSearch search;
+  TNullList list;
+  return RunExactCheck(formula, search, list);
+}
+
+struct TCheckCase {
+  int Number;
   long ExactlyWhole, Missed;
 };
 
-class ButtonCheck : public testing::TestWithParam<CheckCase> {};
+class BuiltInCheck : public testing::TestWithParam<TCheckCase> {};
 
-TEST_P(ButtonCheck, CountsMissesAndAgreesWithTheList) {
-  const TFormula formula = TFormula::Parse(ButtonCaptions[GetParam().Button - 1]);
-  TFormulaSearch search;
-  NullList list;
-  const TExactReport report = RunExactCheck(formula, search, list);
-  // With the built-in formula giving the extended values, everything is the same.
-  const TExactReport builtIn = WithButtonFormula(GetParam().Button, [&](auto evaluate) {
-    return RunExactCheck(formula, evaluate, search, list);
-  });
+// The counts were found by an independent exact evaluation of every assignment; the third
+// formula's 396 misses are also stated in the program's documentation.
+TEST_P(BuiltInCheck, CountsMissesAndAgreesWithTheList) {
+  const TExactReport report =
+      Check(std::string(BuiltInFormulaTexts[GetParam().Number - 1]).c_str());
+  const TExactReport builtIn = CheckBuiltIn(GetParam().Number);
   EXPECT_EQ(builtIn.Missed, report.Missed);
   EXPECT_EQ(builtIn.ExactlyWhole, report.ExactlyWhole);
   EXPECT_EQ(builtIn.ExtendedList, report.ExtendedList);
   EXPECT_EQ(report.Assignments, 362880);
   EXPECT_EQ(report.Missed, GetParam().Missed);
+  EXPECT_EQ(report.ExactlyWhole, GetParam().ExactlyWhole);
   EXPECT_EQ(report.FalselyAccepted, 0);
   EXPECT_EQ(report.MissesBelowBest, 0);
   EXPECT_EQ(report.ExactlyWhole, report.PassingTest + report.Missed);
@@ -98,19 +200,23 @@ TEST_P(ButtonCheck, CountsMissesAndAgreesWithTheList) {
   EXPECT_EQ(report.FirstMiss.has_value(), GetParam().Missed > 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ButtonCheck,
-                         testing::Values(CheckCase{1, 6, 0}, CheckCase{2, 336, 0},
-                                         CheckCase{3, 16896, 396}, CheckCase{4, 1200, 0}),
-                         [](const testing::TestParamInfo<CheckCase>& info) {
-                           return std::string("Button").append(std::to_string(info.param.Button));
+INSTANTIATE_TEST_SUITE_P(Formulas, BuiltInCheck,
+                         testing::Values(TCheckCase{1, 6, 0}, TCheckCase{2, 336, 0},
+                                         TCheckCase{3, 16896, 396}, TCheckCase{4, 1200, 0}),
+                         [](const testing::TestParamInfo<TCheckCase>& info) {
+                           return std::string("Formula").append(std::to_string(info.param.Number));
                          });
 
 TEST(ExactCheck, FindsTheKnownMissOfTheThirdFormula) {
-  const TFormula formula = TFormula::Parse(ButtonCaptions[2]);
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[2]);
   TExactEvaluator exact(formula);
   const TDigitValues digits = {1, 4, 8, 7, 9, 3, 5, 6, 2};
   EXPECT_EQ(exact(digits, 0), Int(6));
-  EXPECT_FALSE(PassesWholeTest(EvaluateButton3(digits)));
+  EXPECT_FALSE(PassesWholeTest(EvaluateQuotientsTimes(digits)));
+  const TExactReport report = CheckBuiltIn(3);
+  ASSERT_TRUE(report.FirstMiss.has_value());
+  EXPECT_EQ(FormatAssignment(report.FirstMiss->Assignment), "f(1,2,4,3,9,5,8,6,7)");
+  EXPECT_EQ(report.FirstMiss->ExactValue, Int(13));
 }
 
 TEST(ExactCheck, UsesGmpWhereValuesOutgrow128Bits) {
@@ -119,20 +225,15 @@ TEST(ExactCheck, UsesGmpWhereValuesOutgrow128Bits) {
   TExactEvaluator exact(formula);
   const TDigitValues digits = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   EXPECT_EQ(exact(digits, 0), Int(123456789));
-  TFormulaSearch search;
-  NullList list;
-  const TExactReport report = RunExactCheck(formula, search, list);
+  const TExactReport report = Check("ABCDEFGHI^5/ABCDEFGHI^4");
   EXPECT_EQ(report.ExactlyWhole, 362880);
   EXPECT_GT(report.Missed, 0);
-  EXPECT_EQ(report.FirstMiss->ExactValue, "123456789");
+  EXPECT_EQ(report.FirstMiss->ExactValue.ToString(), "123456789");
 }
 
 TEST(ExactCheck, ReportsAListThatExactArithmeticWouldNotGive) {
   // The extended sum loses the 1e-20, so whole values pass that are not whole at all.
-  const TFormula formula = TFormula::Parse("(A/B)*C+(D/E)*F+(G/H)*I-1e-20");
-  TFormulaSearch search;
-  NullList list;
-  const TExactReport report = RunExactCheck(formula, search, list);
+  const TExactReport report = Check("(A/B)*C+(D/E)*F+(G/H)*I-1e-20");
   EXPECT_EQ(report.ExactlyWhole, 0);
   EXPECT_GT(report.FalselyAccepted, 0);
   EXPECT_FALSE(report.ListsAgree());
@@ -140,24 +241,80 @@ TEST(ExactCheck, ReportsAListThatExactArithmeticWouldNotGive) {
   EXPECT_TRUE(report.ExactList.empty());
 }
 
-TEST(ExactCheck, RefusesFormulasThatAreNotRational) {
-  const auto prepare = [](const char* text) {
-    const TFormula formula = TFormula::Parse(text);
-    TExactEvaluator exact(formula);
+TEST(ExactCheck, NeverTakesAnExactlyComputedValueOfARoundedLiteral) {
+  // The literal rounds to 0.5, after which every operation is exact and raises no flag: only the
+  // literal's written value shows that no value is whole.
+  const TExactReport report = Check("0.5000000000000000000001*2*A");
+  EXPECT_EQ(report.ExactlyWhole, 0);
+  EXPECT_EQ(report.FalselyAccepted, 362880);
+  EXPECT_FALSE(report.ListsAgree());
+}
+
+TEST(ExactCheck, TakesLiteralsAtTheirDecimalValue) {
+  // Exactly A, and exact in extended arithmetic too, whatever the leading zeros.
+  for (const char* text : {"0.25*4*A", "010*A/10", "08*A/8", "0.0625*16*A"}) {
+    const TExactReport report = Check(text);
+    EXPECT_EQ(report.ExactlyWhole, 362880) << text;
+    EXPECT_TRUE(report.ListsAgree()) << text;
+  }
+  // Exactly 5A + 4 and A + 0.08, rounded in extended arithmetic.
+  EXPECT_EQ(Check("5*(A+0.8)").ExactlyWhole, 362880);
+  EXPECT_EQ(Check("A+0.08").ExactlyWhole, 0);
+}
+
+// Whether the cause nested in a search error is of the type TCause.
+template <class TCause>
+bool NestedIs(const TSearchError& error) {
+  try {
+    error.rethrow_nested();
+  } catch (const TCause&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+TEST(ExactCheck, DecidesEachPowerFromItsExactExponent) {
+  // Whole at every assignment, though not made only of whole parts.
+  for (const char* text : {"A^(I/I)", "A^(0.5*2)", "A^(1e-99*1e99)"})
+    EXPECT_EQ(Check(text).Assignments, 362880) << text;
+  // Refused at the first assignment whose exponent is not whole.
+  const std::pair<const char*, TDigitValues> refused[] = {
+      {"A^(B/C)", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      // 2^2 and 2^-1, then 2^(1/2).
+      {"B^((I-G)/(I-H))", {1, 2, 3, 4, 5, 6, 8, 7, 9}},
   };
-  for (const char* text : {"(A-B)^0.5", "A^(B/C)", "A^-(B/C)", "A^(B-C)^(D-E)"})
-    EXPECT_THROW(prepare(text), TNotRational) << text;
-  for (const char* text : {"A^(B-C)", "A^2.0", "A^1.5e1", "A^(B^C)", "(A/B)^C", "A^-B"})
-    EXPECT_NO_THROW(prepare(text)) << text;
+  for (const auto& [text, at] : refused) {
+    try {
+      Check(text);
+      ADD_FAILURE() << "checked: " << text;
+    } catch (const TSearchError& error) {
+      EXPECT_TRUE(NestedIs<TNotRational>(error)) << text;
+      EXPECT_EQ(error.Assignment, at) << text;
+    }
+  }
 }
 
 TEST(ExactCheck, StopsOnAnExactDivisionByZeroThatRoundingHid) {
   // 0.3 - 0.1 - 0.2 is 2^-65 in extended arithmetic, and 0 exactly.
-  const TFormula formula = TFormula::Parse("A/(0.3-0.1-0.2)");
-  TFormulaSearch search;
-  NullList list;
-  EXPECT_THROW(RunExactCheck(formula, search, list), TExactDivisionByZero);
-  EXPECT_EQ(search.DigitValues[0], 1);
+  try {
+    Check("A/(0.3-0.1-0.2)");
+    FAIL() << "the exact division by zero went unnoticed";
+  } catch (const TSearchError& error) {
+    EXPECT_TRUE(NestedIs<TExactDivisionByZero>(error));
+    EXPECT_EQ(error.Assignment, (TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  }
+}
+
+TEST(ExactCheck, RefusesALiteralTooLargeBeforeAnyAssignment) {
+  try {
+    Check("1e-400000+A");
+    FAIL() << "the literal was taken";
+  } catch (const TSearchError& error) {
+    EXPECT_TRUE(NestedIs<TExactTooLarge>(error));
+    EXPECT_FALSE(error.Assignment.has_value()) << "it arose before the first assignment";
+  }
+  EXPECT_EQ(Check("0e400000+A").ExactlyWhole, 362880) << "exactly 0 needs no large value";
 }
 
 }  // namespace

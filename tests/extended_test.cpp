@@ -15,15 +15,15 @@ namespace {
 constexpr Extended Infinity = std::numeric_limits<Extended>::infinity();
 constexpr Extended Smallest = std::numeric_limits<Extended>::denorm_min();
 
-struct IntegralCase {
+struct TIntegralCase {
   std::string Name;
   Extended Value, Expected;
 };
 
-class IntegralPartOf : public testing::TestWithParam<IntegralCase> {};
+class IntegralPartOf : public testing::TestWithParam<TIntegralCase> {};
 
 TEST_P(IntegralPartOf, TruncatesTowardZero) {
-  const IntegralCase& c = GetParam();
+  const TIntegralCase& c = GetParam();
   const Extended result = IntegralPart(c.Value);
   EXPECT_EQ(result, c.Expected);
   EXPECT_EQ(std::signbit(result), std::signbit(c.Expected)) << "the sign is kept";
@@ -31,31 +31,33 @@ TEST_P(IntegralPartOf, TruncatesTowardZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IntegralPartOf,
-    testing::Values(
-        IntegralCase{"Zero", 0.0L, 0.0L}, IntegralCase{"NegativeZero", -0.0L, -0.0L},
-        IntegralCase{"BelowOne", 0.75L, 0.0L}, IntegralCase{"NegativeBelowOne", -0.5L, -0.0L},
-        IntegralCase{"Denormal", Smallest, 0.0L}, IntegralCase{"One", 1.0L, 1.0L},
-        IntegralCase{"Fraction", 6.99L, 6.0L}, IntegralCase{"NegativeFraction", -6.99L, -6.0L},
-        IntegralCase{"OneUlpBelowSix", 6.0L - 0x1p-61L, 5.0L},
-        IntegralCase{"LastFractionalBit", 0x1p62L + 0.5L, 0x1p62L},
-        IntegralCase{"WholeAtTwoTo63", 0x1p63L, 0x1p63L},
-        IntegralCase{"Huge", 0x1p16000L, 0x1p16000L}, IntegralCase{"Infinity", Infinity, Infinity},
-        IntegralCase{"NegativeInfinity", -Infinity, -Infinity}),
-    [](const testing::TestParamInfo<IntegralCase>& info) { return info.param.Name; });
+    testing::Values(TIntegralCase{"Zero", 0.0L, 0.0L}, TIntegralCase{"NegativeZero", -0.0L, -0.0L},
+                    TIntegralCase{"BelowOne", 0.75L, 0.0L},
+                    TIntegralCase{"NegativeBelowOne", -0.5L, -0.0L},
+                    TIntegralCase{"Denormal", Smallest, 0.0L}, TIntegralCase{"One", 1.0L, 1.0L},
+                    TIntegralCase{"Fraction", 6.99L, 6.0L},
+                    TIntegralCase{"NegativeFraction", -6.99L, -6.0L},
+                    TIntegralCase{"OneUlpBelowSix", 6.0L - 0x1p-61L, 5.0L},
+                    TIntegralCase{"LastFractionalBit", 0x1p62L + 0.5L, 0x1p62L},
+                    TIntegralCase{"WholeAtTwoTo63", 0x1p63L, 0x1p63L},
+                    TIntegralCase{"Huge", 0x1p16000L, 0x1p16000L},
+                    TIntegralCase{"Infinity", Infinity, Infinity},
+                    TIntegralCase{"NegativeInfinity", -Infinity, -Infinity}),
+    [](const testing::TestParamInfo<TIntegralCase>& info) { return info.param.Name; });
 
 TEST(IntegralPartOf, KeepsNaN) {
   EXPECT_TRUE(std::isnan(IntegralPart(std::numeric_limits<Extended>::quiet_NaN())));
 }
 
-struct PowerCase {
+struct TPowerCase {
   std::string Name;
   Extended Base, Exponent, Expected;
 };
 
-class PowerOf : public testing::TestWithParam<PowerCase> {};
+class PowerOf : public testing::TestWithParam<TPowerCase> {};
 
 TEST_P(PowerOf, DecidesInOrder) {
-  const PowerCase& c = GetParam();
+  const TPowerCase& c = GetParam();
   ClearFloatingPointErrors();
   const Extended result = Power(c.Base, c.Exponent);
   EXPECT_EQ(result, c.Expected);
@@ -64,17 +66,22 @@ TEST_P(PowerOf, DecidesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PowerOf,
-    testing::Values(PowerCase{"ZeroExponentBeatsZeroBase", 0.0L, 0.0L, 1.0L},
-                    PowerCase{"ZeroExponentBeatsInfinity", Infinity, 0.0L, 1.0L},
-                    PowerCase{"ZeroBaseWholeExponent", 0.0L, 3.0L, 0.0L},
-                    PowerCase{"ZeroBaseFractionalExponent", 0.0L, 2.5L, 0.0L},
-                    PowerCase{"NegativeBaseOddExponent", -2.0L, 3.0L, -8.0L},
-                    PowerCase{"NegativeWholeExponent", 2.0L, -2.0L, 0.25L},
-                    PowerCase{"LargestSquaredExponent", 1.0L, 2147483647.0L, 1.0L},
-                    PowerCase{"BeyondSquaringTakesLogarithms", 1.0L, 2147483648.0L, 1.0L},
-                    PowerCase{"FractionalExponentTakesLogarithms", 4.0L, 0.5L, 2.0L},
-                    PowerCase{"Underflow", 0.5L, 20000.0L, 0.0L}),
-    [](const testing::TestParamInfo<PowerCase>& info) { return info.param.Name; });
+    testing::Values(TPowerCase{"ZeroExponentBeatsZeroBase", 0.0L, 0.0L, 1.0L},
+                    TPowerCase{"ZeroExponentBeatsInfinity", Infinity, 0.0L, 1.0L},
+                    TPowerCase{"ZeroBaseWholeExponent", 0.0L, 3.0L, 0.0L},
+                    TPowerCase{"ZeroBaseFractionalExponent", 0.0L, 2.5L, 0.0L},
+                    TPowerCase{"NegativeBaseOddExponent", -2.0L, 3.0L, -8.0L},
+                    TPowerCase{"NegativeWholeExponent", 2.0L, -2.0L, 0.25L},
+                    TPowerCase{"LargestSquaredExponent", 1.0L, 2147483647.0L, 1.0L},
+                    TPowerCase{"BeyondSquaringTakesLogarithms", 1.0L, 2147483648.0L, 1.0L},
+                    TPowerCase{"FractionalExponentTakesLogarithms", 4.0L, 0.5L, 2.0L},
+                    TPowerCase{"Underflow", 0.5L, 20000.0L, 0.0L},
+                    // Whole exponents beyond 32 bits go through logarithms, never cut to 32 bits.
+                    TPowerCase{"NegativeTwoTo32", 2.0L, -4294967296.0L, 0.0L},
+                    TPowerCase{"HugeNegativeWhole", 2.0L, -5e9L, 0.0L},
+                    TPowerCase{"HugePositiveWholeOfAHalf", 0.5L, 4294967296.0L, 0.0L},
+                    TPowerCase{"OneToAHugeWhole", 1.0L, 4294967297.0L, 1.0L}),
+    [](const testing::TestParamInfo<TPowerCase>& info) { return info.param.Name; });
 
 // Repeated squaring from the lowest exponent bit: p0 = base, each next p the rounded square of
 // the one before, and one multiplication per set bit into a result that starts at 1.
@@ -108,16 +115,16 @@ TEST(PowerOf, FractionalExponentUsesExpOfLog) {
   EXPECT_EQ(Power(2.0L, exponent), std::exp(exponent * std::log(2.0L)));
 }
 
-struct PowerErrorCase {
+struct TPowerErrorCase {
   std::string Name;
   Extended Base, Exponent;
   TFloatingPointErrorKind Kind;
 };
 
-class PowerError : public testing::TestWithParam<PowerErrorCase> {};
+class PowerError : public testing::TestWithParam<TPowerErrorCase> {};
 
 TEST_P(PowerError, RaisesTheFlagOfItsError) {
-  const PowerErrorCase& c = GetParam();
+  const TPowerErrorCase& c = GetParam();
   ClearFloatingPointErrors();
   try {
     CheckFloatingPointErrors(Power(c.Base, c.Exponent));
@@ -128,17 +135,20 @@ TEST_P(PowerError, RaisesTheFlagOfItsError) {
   ClearFloatingPointErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, PowerError,
-    testing::Values(
-        PowerErrorCase{"ZeroToNegativeWhole", 0.0L, -2.0L, TFloatingPointErrorKind::DivisionByZero},
-        PowerErrorCase{"ZeroToNegativeFraction", 0.0L, -0.5L,
-                       TFloatingPointErrorKind::DivisionByZero},
-        PowerErrorCase{"NegativeToFraction", -2.0L, 0.5L,
-                       TFloatingPointErrorKind::InvalidOperation},
-        PowerErrorCase{"SquaringOverflows", 9.0L, 387420489.0L, TFloatingPointErrorKind::Overflow},
-        PowerErrorCase{"LogarithmsOverflow", 2.0L, 3e9L, TFloatingPointErrorKind::Overflow}),
-    [](const testing::TestParamInfo<PowerErrorCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Errors, PowerError,
+                         testing::Values(TPowerErrorCase{"ZeroToNegativeWhole", 0.0L, -2.0L,
+                                                         TFloatingPointErrorKind::DivisionByZero},
+                                         TPowerErrorCase{"ZeroToNegativeFraction", 0.0L, -0.5L,
+                                                         TFloatingPointErrorKind::DivisionByZero},
+                                         TPowerErrorCase{"NegativeToFraction", -2.0L, 0.5L,
+                                                         TFloatingPointErrorKind::InvalidOperation},
+                                         TPowerErrorCase{"SquaringOverflows", 9.0L, 387420489.0L,
+                                                         TFloatingPointErrorKind::Overflow},
+                                         TPowerErrorCase{"LogarithmsOverflow", 2.0L, 3e9L,
+                                                         TFloatingPointErrorKind::Overflow}),
+                         [](const testing::TestParamInfo<TPowerErrorCase>& info) {
+                           return info.param.Name;
+                         });
 
 }  // namespace
 }  // namespace ninesum

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "search/formulas.h"
 #include "search/search.h"
 
 namespace ninesum {
@@ -23,13 +24,13 @@ Extended EvaluateOnce(const std::string& text, const TDigitValues& digits) {
   return TFormulaEvaluator(formula).Evaluate(digits);
 }
 
-struct ValueCase {
+struct TValueCase {
   std::string Name;
   std::string Formula;
   Extended Expected;
 };
 
-class FormulaValue : public testing::TestWithParam<ValueCase> {};
+class FormulaValue : public testing::TestWithParam<TValueCase> {};
 
 TEST_P(FormulaValue, EvaluatesAsWritten) {
   EXPECT_EQ(EvaluateOnce(GetParam().Formula, Ascending), GetParam().Expected) << GetParam().Formula;
@@ -38,52 +39,54 @@ TEST_P(FormulaValue, EvaluatesAsWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Language, FormulaValue,
     testing::Values(
-        ValueCase{"ProductBeforeSum", "A+B*C", 7}, ValueCase{"Parentheses", "(A+B)*C", 9},
-        ValueCase{"SubtractionFromTheLeft", "I-C-B", 4},
-        ValueCase{"DivisionFromTheLeft", "H/B/B", 2}, ValueCase{"PowerFromTheRight", "B^C^B", 512},
-        ValueCase{"PowerBeforeProduct", "B*C^B", 18},
-        ValueCase{"PowerBeforeUnaryMinus", "-B^B", -4}, ValueCase{"NegatedBase", "(-B)^C", -8},
-        ValueCase{"NegativeExponent", "B^-A", 0.5L}, ValueCase{"MinusAfterOperator", "B*-C", -6},
-        ValueCase{"DoubleMinus", "A--B", 3}, ValueCase{"LeadingMinus", "-A-B", -3},
-        ValueCase{"NestedParentheses", "((A))", 1}, ValueCase{"TwoLetters", "BC", 23},
-        ValueCase{"ThreeLetters", "ABC", 123}, ValueCase{"NineLetters", "IHGFEDCBA", 987654321},
-        ValueCase{"LettersThenSum", "BC+D", 27}, ValueCase{"Integer", "2*A", 2},
-        ValueCase{"Fraction", "0.5*B", 1}, ValueCase{"Exponent", "1e3", 1000},
-        ValueCase{"SignedExponent", "2.5e+1", 25}, ValueCase{"InexactLiteral", "0.1", 0.1L},
-        ValueCase{"NegativeExponentLiteral", "1e-3", 1e-3L}, ValueCase{"Spaces", "  A +\tB  ", 3},
-        ValueCase{"TrailingEquals", "A+B=", 3}, ValueCase{"TrailingQuestion", "A+B = ?", 3},
-        ValueCase{"LargePower", "D^C^B", 262144}),
-    [](const testing::TestParamInfo<ValueCase>& info) { return info.param.Name; });
+        TValueCase{"ProductBeforeSum", "A+B*C", 7}, TValueCase{"Parentheses", "(A+B)*C", 9},
+        TValueCase{"SubtractionFromTheLeft", "I-C-B", 4},
+        TValueCase{"DivisionFromTheLeft", "H/B/B", 2},
+        TValueCase{"PowerFromTheRight", "B^C^B", 512},
+        TValueCase{"PowerBeforeProduct", "B*C^B", 18},
+        TValueCase{"PowerBeforeUnaryMinus", "-B^B", -4}, TValueCase{"NegatedBase", "(-B)^C", -8},
+        TValueCase{"NegativeExponent", "B^-A", 0.5L}, TValueCase{"MinusAfterOperator", "B*-C", -6},
+        TValueCase{"DoubleMinus", "A--B", 3}, TValueCase{"LeadingMinus", "-A-B", -3},
+        TValueCase{"NestedParentheses", "((A))", 1}, TValueCase{"TwoLetters", "BC", 23},
+        TValueCase{"ThreeLetters", "ABC", 123}, TValueCase{"NineLetters", "IHGFEDCBA", 987654321},
+        TValueCase{"LettersThenSum", "BC+D", 27}, TValueCase{"Integer", "2*A", 2},
+        TValueCase{"Fraction", "0.5*B", 1}, TValueCase{"Exponent", "1e3", 1000},
+        TValueCase{"SignedExponent", "2.5e+1", 25}, TValueCase{"InexactLiteral", "0.1", 0.1L},
+        TValueCase{"NegativeExponentLiteral", "1e-3", 1e-3L}, TValueCase{"Spaces", "  A +\tB  ", 3},
+        TValueCase{"TrailingEquals", "A+B=", 3}, TValueCase{"TrailingQuestion", "A+B = ?", 3},
+        TValueCase{"LargePower", "D^C^B", 262144}),
+    [](const testing::TestParamInfo<TValueCase>& info) { return info.param.Name; });
 
 TEST(FormulaValue, FractionalExponentGoesThroughLogarithms) {
   EXPECT_TRUE(SameBits(EvaluateOnce("B^0.5", Ascending), Power(2, 0.5L)));
 }
 
-// The four captions as typed against the built-in formulas, for every assignment, through the
-// search's own loop with the incremental evaluator and by full evaluation.
-class CaptionFormula : public testing::TestWithParam<int> {};
+// The four built-in formulas' texts as typed against their built-in code, for every assignment,
+// through the search's own loop with the incremental evaluator and by full evaluation.
+class BuiltInText : public testing::TestWithParam<int> {};
 
-TEST_P(CaptionFormula, IsBitIdenticalToTheBuiltInFormula) {
-  const int button = GetParam();
-  const TFormula formula = TFormula::Parse(ButtonCaptions[button - 1]);
-  Extended (*const builtIn[])(const TDigitValues&) = {EvaluateButton1, EvaluateButton2,
-                                                      EvaluateButton3, EvaluateButton4};
+TEST_P(BuiltInText, IsBitIdenticalToTheBuiltInFormula) {
+  const int number = GetParam();
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+  Extended (*const builtIn[])(const TDigitValues&) = {EvaluateOverTwoDigitNumbers,
+                                                      EvaluateOverProducts, EvaluateQuotientsTimes,
+                                                      EvaluateQuotientPowers};
   TFormulaSearch search;
   TFormulaEvaluator full(formula);
   int assignments = 0, differences = 0;
-  search.ForEachAssignment(TFormulaEvaluator(formula), [&](Extended value) {
-    const Extended expected = builtIn[button - 1](search.DigitValues);
-    differences +=
-        !SameBits(value, expected) + !SameBits(full.Evaluate(search.DigitValues), expected);
-    ++assignments;
-  });
+  search.ForEachAssignment(
+      TFormulaEvaluator(formula), [&](const TDigitValues& digits, Extended value) {
+        const Extended expected = builtIn[number - 1](digits);
+        differences += !SameBits(value, expected) + !SameBits(full.Evaluate(digits), expected);
+        ++assignments;
+      });
   EXPECT_EQ(assignments, 362880);
   EXPECT_EQ(differences, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, CaptionFormula, testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Formulas, BuiltInText, testing::Values(1, 2, 3, 4),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string("Button").append(std::to_string(info.param));
+                           return std::string("Formula").append(std::to_string(info.param));
                          });
 
 TEST(FormulaEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
@@ -91,9 +94,10 @@ TEST(FormulaEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
   TFormulaSearch search;
   TFormulaEvaluator full(formula);
   int differences = 0;
-  search.ForEachAssignment(TFormulaEvaluator(formula), [&](Extended value) {
-    differences += !SameBits(value, full.Evaluate(search.DigitValues));
-  });
+  search.ForEachAssignment(TFormulaEvaluator(formula),
+                           [&](const TDigitValues& digits, Extended value) {
+                             differences += !SameBits(value, full.Evaluate(digits));
+                           });
   EXPECT_EQ(differences, 0);
 }
 
@@ -104,17 +108,17 @@ TEST(FormulaEvaluator, HandlesAFormulaWithoutLetters) {
   EXPECT_EQ(evaluate(Ascending, 5), 1000);
 }
 
-struct ErrorCase {
+struct TErrorCase {
   std::string Name;
   std::string Formula;
   std::size_t Position;
   std::string MessagePart;
 };
 
-class FormulaError : public testing::TestWithParam<ErrorCase> {};
+class FormulaError : public testing::TestWithParam<TErrorCase> {};
 
 TEST_P(FormulaError, NamesWhatWasExpectedWhere) {
-  const ErrorCase& c = GetParam();
+  const TErrorCase& c = GetParam();
   try {
     TFormula::Parse(c.Formula);
     FAIL() << "parsed: " << c.Formula;
@@ -130,34 +134,42 @@ const std::string Deep(int levels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, FormulaError,
-    testing::Values(ErrorCase{"Empty", "", 0, "empty"}, ErrorCase{"Blank", "   ", 3, "empty"},
-                    ErrorCase{"OnlyEquals", "=?", 0, "empty"},
-                    ErrorCase{"MissingOperand", "A+", 2, "expected a letter A to I"},
-                    ErrorCase{"TwoOperators", "A+*B", 2, "expected a letter A to I"},
-                    ErrorCase{"LetterOutsideTheRange", "A+J", 2, "'J' is not one of the letters"},
-                    ErrorCase{"LowerCaseLetter", "a", 0, "'a' is not one of the letters"},
-                    ErrorCase{"StrayExponentMarker", "Ae", 1, "'e' belongs to a number"},
-                    ErrorCase{"OperandsSideBySide", "A B", 2, "not a product"},
-                    ErrorCase{"NumberBeforeLetter", "2A", 1, "not a product"},
-                    ErrorCase{"LetterBeforeNumber", "A2", 1, "not a product"},
-                    ErrorCase{"OperandBeforeParenthesis", "A(B)", 1, "not a product"},
-                    ErrorCase{"UnclosedParenthesis", "A+(B", 2, "never closed"},
-                    ErrorCase{"UnclosedBeforeEquals", "(A=?", 0, "never closed"},
-                    ErrorCase{"UnopenedParenthesis", "A)", 1, "has no '('"},
-                    ErrorCase{"EmptyParentheses", "()", 1, "not ')'"},
-                    ErrorCase{"StrayCharacter", "A#B", 1, "expected an operator"},
-                    ErrorCase{"NonAsciiCharacter", "A\u00d7B", 1, "expected an operator"},
-                    ErrorCase{"SomethingAfterEquals", "A=B", 2, "nothing may follow"},
-                    ErrorCase{"SecondEquals", "A=?=?", 3, "nothing may follow"},
-                    ErrorCase{"ExponentWithoutDigits", "1e", 2, "digits of the exponent"},
-                    ErrorCase{"PointWithoutDigits", ".", 0, "at least one digit"},
-                    ErrorCase{"NumberTooLarge", "A+1e5000", 2, "too large"},
-                    ErrorCase{"TooLong", std::string(1001, 'A'), 1000, "too long"},
-                    ErrorCase{"ParenthesesTooDeep", Deep(MaxNesting + 1), MaxNesting + 1,
-                              "nests too deeply"},
-                    ErrorCase{"SignsTooDeep", std::string(MaxNesting + 1, '-') + "A",
-                              MaxNesting + 1, "nests too deeply"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.Name; });
+    testing::Values(TErrorCase{"Empty", "", 0, "empty"}, TErrorCase{"Blank", "   ", 3, "empty"},
+                    TErrorCase{"OnlyEquals", "=?", 0, "empty"},
+                    TErrorCase{"MissingOperand", "A+", 2, "expected a letter A to I"},
+                    TErrorCase{"TwoOperators", "A+*B", 2, "expected a letter A to I"},
+                    TErrorCase{"LetterOutsideTheRange", "A+J", 2, "'J' is not one of the letters"},
+                    TErrorCase{"LowerCaseLetter", "a", 0, "'a' is not one of the letters"},
+                    TErrorCase{"StrayExponentMarker", "Ae", 1, "'e' belongs to a number"},
+                    TErrorCase{"OperandsSideBySide", "A B", 2, "not a product"},
+                    TErrorCase{"NumberBeforeLetter", "2A", 1, "not a product"},
+                    TErrorCase{"LetterBeforeNumber", "A2", 1, "not a product"},
+                    TErrorCase{"OperandBeforeParenthesis", "A(B)", 1, "not a product"},
+                    TErrorCase{"UnclosedParenthesis", "A+(B", 2, "never closed"},
+                    TErrorCase{"UnclosedBeforeEquals", "(A=?", 0, "never closed"},
+                    TErrorCase{"UnopenedParenthesis", "A)", 1, "has no '('"},
+                    TErrorCase{"EmptyParentheses", "()", 1, "not ')'"},
+                    TErrorCase{"StrayCharacter", "A#B", 1, "expected an operator"},
+                    TErrorCase{"NonAsciiCharacter", "A\u00d7B", 1, "expected an operator"},
+                    TErrorCase{"SomethingAfterEquals", "A=B", 2, "nothing may follow"},
+                    TErrorCase{"SecondEquals", "A=?=?", 3, "nothing may follow"},
+                    TErrorCase{"ExponentWithoutDigits", "1e", 2, "digits of the exponent"},
+                    TErrorCase{"PointWithoutDigits", ".", 0, "at least one digit"},
+                    TErrorCase{"NumberTooLarge", "A+1e5000", 2, "too large"},
+                    TErrorCase{"TooLong", std::string(1001, 'A'), 1000, "too long"},
+                    TErrorCase{"ParenthesesTooDeep", Deep(MaxNesting + 1), MaxNesting + 1,
+                               "nests too deeply"},
+                    TErrorCase{"SignsTooDeep", std::string(MaxNesting + 1, '-') + "A",
+                               MaxNesting + 1, "nests too deeply"}),
+    [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
+
+TEST(FormulaError, AcceptsAFormulaOfTheLongestLength) {
+  std::string longest = "A";
+  while (longest.size() + 2 <= MaxFormulaLength) longest += "+A";
+  longest.resize(MaxFormulaLength, ' ');
+  ASSERT_EQ(longest.size(), 1000u);
+  EXPECT_EQ(EvaluateOnce(longest, Ascending), 500);
+}
 
 TEST(FormulaError, AcceptsNestingUpToTheLimit) {
   EXPECT_EQ(EvaluateOnce(Deep(MaxNesting), Ascending), 1);
@@ -165,6 +177,53 @@ TEST(FormulaError, AcceptsNestingUpToTheLimit) {
   std::string powers = "A";
   for (int k = 0; k < MaxNesting; ++k) powers += "^A";
   EXPECT_EQ(EvaluateOnce(powers, Ascending), 1);
+}
+
+struct TLiteralCase {
+  std::string Name;
+  std::string Written;
+  std::string Significand;
+  std::int64_t Exponent;
+};
+
+class DecimalLiteral : public testing::TestWithParam<TLiteralCase> {};
+
+// Each literal is kept as its decimal digits and power of ten, exactly as written, with no
+// leading zero read as a sign of another base.
+TEST_P(DecimalLiteral, KeepsTheWrittenValue) {
+  const TLiteralCase& c = GetParam();
+  const TFormula formula = TFormula::Parse(c.Written);
+  ASSERT_EQ(formula.Literals().size(), 1u);
+  EXPECT_EQ(formula.Literals()[0].Significand, c.Significand);
+  EXPECT_EQ(formula.Literals()[0].Exponent, c.Exponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DecimalLiteral,
+    testing::Values(
+        TLiteralCase{"Whole", "25", "25", 0},
+        TLiteralCase{"TrailingZerosGoToTheExponent", "1000", "1", 3},
+        TLiteralCase{"LeadingZero", "010", "1", 1},
+        TLiteralCase{"LeadingZeroBeforeEight", "08", "8", 0},
+        TLiteralCase{"Quarter", "0.25", "25", -2}, TLiteralCase{"ThreeQuarters", "0.75", "75", -2},
+        TLiteralCase{"Sixteenth", "0.0625", "625", -4}, TLiteralCase{"PointEight", "0.8", "8", -1},
+        TLiteralCase{"ZerosAfterThePoint", "0.080", "8", -2},
+        TLiteralCase{"NoDigitBeforeThePoint", ".5", "5", -1},
+        TLiteralCase{"NoDigitAfterThePoint", "5.", "5", 0},
+        TLiteralCase{"NegativeExponent", "1e-3", "1", -3},
+        TLiteralCase{"ExponentAndFraction", "25e-2", "25", -2},
+        TLiteralCase{"PlusExponent", "2.5e+1", "25", 0}, TLiteralCase{"Zero", "0", "", 0},
+        TLiteralCase{"ZeroWithExponent", "0e400000", "", 0},
+        TLiteralCase{"ZeroFraction", "0.000", "", 0},
+        TLiteralCase{"LongDigits", "123456789012345678901234567890.5",
+                     "1234567890123456789012345678905", -1},
+        TLiteralCase{"TinyButExact", "1e-400000", "1", -400000}),
+    [](const testing::TestParamInfo<TLiteralCase>& info) { return info.param.Name; });
+
+TEST(DecimalLiteral, RunsOfLettersReadInBaseTen) {
+  const TFormula formula = TFormula::Parse("BC");
+  ASSERT_EQ(formula.Literals().size(), 1u);
+  EXPECT_EQ(formula.Literals()[0], (TDecimalLiteral{"1", 1, 10}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The four buttons' searches, line for line, and how a search stops on an error.
+// The four built-in formulas' searches, line for line, and how a search stops on an error.
 #include "search/search.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@
 namespace ninesum {
 namespace {
 
-using Lines = std::vector<std::string>;
+using TLines = std::vector<std::string>;
 
 // A list that keeps its lines, and refuses every line after the first `capacity`.
-class RecordingList : public TResultList {
+class TRecordingList : public TResultList {
  public:
-  explicit RecordingList(std::size_t capacity = 1000) : Capacity(capacity) {}
+  explicit TRecordingList(std::size_t capacity = 1000) : Capacity(capacity) {}
   void Clear() override {
     Items.clear();
     ++Clears;
@@ -26,19 +26,20 @@ class RecordingList : public TResultList {
     Items.push_back(line);
     return true;
   }
-  Lines Items;
+  TLines Items;
   int Clears = 0;
 
  private:
   std::size_t Capacity;
 };
 
-struct ButtonCase {
-  int Button;
-  Lines Expected;
+struct TBuiltInCase {
+  int Number;
+  TLines Expected;
 };
 
-const ButtonCase ButtonLists[] = {
+// The complete lists of the four built-in formulas, as the program's own documentation gives them.
+const TBuiltInCase BuiltInLists[] = {
     {1, {"f(5,3,4,7,6,8,9,1,2)=1"}},
     {2, {"f(1,3,6,5,8,9,7,2,4)=1"}},
     {3,
@@ -49,141 +50,184 @@ const ButtonCase ButtonLists[] = {
       "f(5,9,1,7,3,2,8,4,6)=70"}},
 };
 
-class ButtonSearch : public testing::TestWithParam<ButtonCase> {};
+class BuiltInSearch : public testing::TestWithParam<TBuiltInCase> {};
 
-TEST_P(ButtonSearch, ListsEveryNewSmallestWholeValue) {
+TEST_P(BuiltInSearch, ListsEveryNewSmallestWholeValue) {
   TFormulaSearch search;
-  RecordingList list;
-  search.RunButton(GetParam().Button, list);
+  TRecordingList list;
+  search.RunBuiltIn(GetParam().Number, list);
   EXPECT_EQ(list.Items, GetParam().Expected);
   EXPECT_EQ(list.Clears, 1);
 }
 
-TEST_P(ButtonSearch, GivesTheSameListWhenRunAgain) {
+TEST_P(BuiltInSearch, GivesTheSameListWhenRunAgain) {
   TFormulaSearch search;
-  RecordingList list;
-  search.RunButton(GetParam().Button, list);
-  search.RunButton(GetParam().Button, list);
+  TRecordingList list;
+  search.RunBuiltIn(GetParam().Number, list);
+  search.RunBuiltIn(GetParam().Number, list);
   EXPECT_EQ(list.Items, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ButtonSearch, testing::ValuesIn(ButtonLists),
-                         [](const testing::TestParamInfo<ButtonCase>& info) {
-                           return "Button" + std::to_string(info.param.Button);
+INSTANTIATE_TEST_SUITE_P(Formulas, BuiltInSearch, testing::ValuesIn(BuiltInLists),
+                         [](const testing::TestParamInfo<TBuiltInCase>& info) {
+                           return "Formula" + std::to_string(info.param.Number);
                          });
 
-TEST(FormulaSearch, SwitchingButtonsReplacesTheList) {
+TEST(FormulaSearch, AnotherFormulaReplacesTheList) {
   TFormulaSearch search;
-  RecordingList list;
-  search.RunButton(4, list);
-  search.RunButton(1, list);
-  EXPECT_EQ(list.Items, ButtonLists[0].Expected);
+  TRecordingList list;
+  search.RunBuiltIn(4, list);
+  search.RunBuiltIn(1, list);
+  EXPECT_EQ(list.Items, BuiltInLists[0].Expected);
 }
 
-TEST(FormulaSearch, RejectsAButtonThatDoesNotExist) {
+TEST(FormulaSearch, RejectsAFormulaNumberThatDoesNotExist) {
   TFormulaSearch search;
-  RecordingList list;
-  EXPECT_THROW(search.RunButton(5, list), std::invalid_argument);
+  TRecordingList list;
+  EXPECT_THROW(search.RunBuiltIn(5, list), std::invalid_argument);
+}
+
+TEST(FormulaSearch, VisitsEveryAssignmentWithItsValue) {
+  TFormulaSearch search;
+  std::vector<TDigitValues> visited;
+  bool valuesMatch = true;
+  search.ForEachAssignment([](const TDigitValues& d) { return d[0] * 10 + d[8]; },
+                           [&](const TDigitValues& digits, Extended value) {
+                             visited.push_back(digits);
+                             valuesMatch = valuesMatch && value == digits[0] * 10 + digits[8];
+                           });
+  ASSERT_EQ(visited.size(), 362880u);
+  EXPECT_TRUE(valuesMatch);
+  EXPECT_EQ(visited.front(), (TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(visited[1], (TDigitValues{1, 2, 3, 4, 5, 6, 7, 9, 8}));
+  EXPECT_EQ(visited.back(), (TDigitValues{9, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST(FormulaSearch, MissesAValueThatRoundingMovedOffItsWholeNumber) {
   // Exactly 1/4*8 + 7/9*3 + 5/6*2 = 6, but the extended value is one unit in the last place low.
   const TDigitValues digits = {1, 4, 8, 7, 9, 3, 5, 6, 2};
-  const Extended value = EvaluateButton3(digits);
+  const Extended value = EvaluateQuotientsTimes(digits);
   EXPECT_EQ(value, 6.0L - 0x1p-61L);
   EXPECT_FALSE(PassesWholeTest(value));
 }
 
-// The test as defined: |x - integral part of x| < IntegerTolerance.
+struct TWholeCase {
+  std::string Name;
+  Extended Value;
+  bool Passes;
+};
+
+class WholeTest : public testing::TestWithParam<TWholeCase> {};
+
+// The bound is the extended value nearest to 1e-32, and the test is strict.
+TEST_P(WholeTest, AcceptsWithinTheToleranceOfTheIntegralPart) {
+  EXPECT_EQ(PassesWholeTest(GetParam().Value), GetParam().Passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WholeTest,
+    testing::Values(
+        TWholeCase{"Zero", 0.0L, true}, TWholeCase{"NegativeZero", -0.0L, true},
+        TWholeCase{"HalfTheTolerance", 5e-33L, true},
+        TWholeCase{"JustBelowTheTolerance", 9.99e-33L, true},
+        TWholeCase{"NegativeJustBelow", -9.99e-33L, true},
+        TWholeCase{"AtTheToleranceIsOut", 1e-32L, false},
+        TWholeCase{"JustAboveTheTolerance", 1.001e-32L, false},
+        TWholeCase{"FiveTimesTheTolerance", 5e-32L, false},
+        TWholeCase{"TenTimesTheTolerance", 1e-31L, false}, TWholeCase{"Half", 0.5L, false},
+        TWholeCase{"Denormal", std::numeric_limits<Extended>::denorm_min(), true},
+        TWholeCase{"One", 1.0L, true}, TWholeCase{"NegativeSeven", -7.0L, true},
+        TWholeCase{"OneUlpBelowSix", 6.0L - 0x1p-61L, false},
+        TWholeCase{"OneUlpAboveSix", 6.0L + 0x1p-61L, false},
+        TWholeCase{"LastFractionBelowTwoTo63", 0x1p62L + 0.5L, false},
+        TWholeCase{"TwoTo63", 0x1p63L, true}, TWholeCase{"NegativeTwoTo63", -0x1p63L, true},
+        TWholeCase{"Huge", 1e4000L, true},
+        TWholeCase{"Largest", std::numeric_limits<Extended>::max(), true},
+        TWholeCase{"Infinity", std::numeric_limits<Extended>::infinity(), false},
+        TWholeCase{"NegativeInfinity", -std::numeric_limits<Extended>::infinity(), false},
+        TWholeCase{"NaN", std::numeric_limits<Extended>::quiet_NaN(), false}),
+    [](const testing::TestParamInfo<TWholeCase>& info) { return info.param.Name; });
+
+// The test by its definition, |x - integral part of x| < IntegerTolerance, against the shortcut
+// that needs no integral part.
 bool PassesByDefinition(Extended value) {
   return std::fabs(value - IntegralPart(value)) < IntegerTolerance;
 }
 
-TEST(WholeTest, AgreesWithItsDefinition) {
-  std::vector<Extended> values = {0.0L,
-                                  -0.0L,
-                                  1e-33L,
-                                  -1e-33L,
-                                  1e-32L,
-                                  2e-32L,
-                                  0.5L,
-                                  1.0L,
-                                  -7.0L,
-                                  6.0L - 0x1p-61L,
-                                  0x1p62L + 0.5L,
-                                  0x1p63L,
-                                  -0x1p63L,
-                                  0x1p64L,
-                                  1e4000L,
-                                  std::numeric_limits<Extended>::max(),
-                                  std::numeric_limits<Extended>::denorm_min(),
-                                  std::numeric_limits<Extended>::quiet_NaN()};
-  // A spread of magnitudes with whole numbers and their neighbours.
+TEST(WholeTest, ShortcutAgreesWithTheDefinitionAcrossMagnitudes) {
+  int differences = 0;
   for (Extended magnitude = 0x1p-70L; magnitude < 0x1p80L; magnitude *= 1.37L) {
     const Extended whole = IntegralPart(magnitude);
     for (Extended v : {magnitude, whole, std::nextafter(whole, Extended{0}),
                        std::nextafter(whole, std::numeric_limits<Extended>::infinity())}) {
-      values.push_back(v);
-      values.push_back(-v);
+      differences += PassesWholeTest(v) != PassesByDefinition(v);
+      differences += PassesWholeTest(-v) != PassesByDefinition(-v);
     }
   }
-  for (Extended value : values)
-    EXPECT_EQ(PassesWholeTest(value), PassesByDefinition(value)) << static_cast<double>(value);
-}
-
-TEST(WholeTest, RejectsInfinity) {
-  EXPECT_FALSE(PassesWholeTest(std::numeric_limits<Extended>::infinity()));
-  EXPECT_FALSE(PassesWholeTest(-std::numeric_limits<Extended>::infinity()));
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(FormulaSearch, ReportsAValueEqualToTheBestOnlyOnce) {
   TFormulaSearch search;
-  RecordingList list;
+  TRecordingList list;
   search.Run([](const TDigitValues&) { return Extended{5}; }, list);
-  EXPECT_EQ(list.Items, (Lines{"f(1,2,3,4,5,6,7,8,9)=5"}));
+  EXPECT_EQ(list.Items, (TLines{"f(1,2,3,4,5,6,7,8,9)=5"}));
 }
 
 TEST(FormulaSearch, NeverReportsTheStartingBestOrMore) {
   TFormulaSearch search;
-  RecordingList list;
+  TRecordingList list;
   search.Run([](const TDigitValues& d) { return d[0] * InitialBest; }, list);
   EXPECT_TRUE(list.Items.empty());
-  search.Run([](const TDigitValues& d) { return EvaluateButton3(d); }, list, 12);
-  EXPECT_EQ(list.Items,
-            (Lines{"f(1,2,4,3,9,7,5,6,8)=11", "f(1,2,5,3,9,6,4,8,7)=8", "f(1,4,5,2,8,7,3,9,6)=5"}));
+  search.Run([](const TDigitValues& d) { return EvaluateQuotientsTimes(d); }, list, 12);
+  EXPECT_EQ(list.Items, (TLines{"f(1,2,4,3,9,7,5,6,8)=11", "f(1,2,5,3,9,6,4,8,7)=8",
+                                "f(1,4,5,2,8,7,3,9,6)=5"}));
+}
+
+// The kind of floating-point error nested in a search error; fails the test for any other cause.
+TFloatingPointErrorKind NestedKind(const TSearchError& error) {
+  try {
+    error.rethrow_nested();
+  } catch (const TFloatingPointError& cause) {
+    return cause.Kind();
+  } catch (...) {
+  }
+  ADD_FAILURE() << "the cause is no floating-point error";
+  return TFloatingPointErrorKind::InvalidOperation;
 }
 
 TEST(FormulaSearch, StopsOnAFloatingPointErrorAndKeepsTheEarlierLines) {
   TFormulaSearch search;
-  RecordingList list;
-  // Button 3's formula until A reaches 2, then a division by zero computed at run time.
+  TRecordingList list;
+  // The third formula until A reaches 2, then a division by zero computed at run time.
   const auto failing = [](const TDigitValues& d) {
-    return d[0] >= 2 ? d[1] / (d[0] - d[0]) : EvaluateButton3(d);
+    return d[0] >= 2 ? d[1] / (d[0] - d[0]) : EvaluateQuotientsTimes(d);
   };
   try {
     search.Run(failing, list);
     FAIL() << "the division by zero went unnoticed";
-  } catch (const TFloatingPointError& error) {
-    EXPECT_EQ(error.Kind(), TFloatingPointErrorKind::DivisionByZero);
+  } catch (const TSearchError& error) {
+    EXPECT_STREQ(error.what(), "Floating point division by zero");
+    EXPECT_EQ(NestedKind(error), TFloatingPointErrorKind::DivisionByZero);
+    EXPECT_EQ(error.Assignment, (TDigitValues{2, 1, 3, 4, 5, 6, 7, 8, 9}));
   }
-  EXPECT_EQ(list.Items, ButtonLists[2].Expected);
-  const TDigitValues firstFailing = {2, 1, 3, 4, 5, 6, 7, 8, 9};
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(search.DigitValues[k], firstFailing[k]) << k;
+  EXPECT_EQ(list.Items, BuiltInLists[2].Expected);
 
-  search.RunButton(1, list);
-  EXPECT_EQ(list.Items, ButtonLists[0].Expected) << "the next search starts clean";
+  search.RunBuiltIn(1, list);
+  EXPECT_EQ(list.Items, BuiltInLists[0].Expected) << "the next search starts clean";
 }
 
 TEST(FormulaSearch, StopsWhenTheListRefusesALine) {
   TFormulaSearch search;
-  RecordingList list(2);
+  TRecordingList list(2);
   try {
-    search.RunButton(3, list);
+    search.RunBuiltIn(3, list);
     FAIL() << "the refused line went unnoticed";
-  } catch (const TListInsertError& error) {
+  } catch (const TSearchError& error) {
     EXPECT_STREQ(error.what(), "Unable to insert a line");
+    EXPECT_EQ(error.Assignment, (TDigitValues{1, 2, 4, 3, 9, 7, 5, 6, 8})) << "the third line's";
   }
-  EXPECT_EQ(list.Items, (Lines{ButtonLists[2].Expected[0], ButtonLists[2].Expected[1]}));
+  EXPECT_EQ(list.Items, (TLines{BuiltInLists[2].Expected[0], BuiltInLists[2].Expected[1]}));
   EXPECT_EQ(search.BestValue, 13) << "the refused value is not taken as the best";
 }
 

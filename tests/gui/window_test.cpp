@@ -30,9 +30,9 @@ const QStringList Button4Lines = {"f(2,1,5,6,3,7,8,4,9)=672", "f(2,1,6,8,4,7,9,3
                                   "f(4,2,7,5,8,1,9,6,3)=132", "f(5,9,1,7,3,2,8,4,6)=70"};
 
 // Forwards to the window's own list and refuses every line after the first `capacity`.
-class RefusingLines : public ninesum::TResultList {
+class TRefusingLines : public ninesum::TResultList {
  public:
-  RefusingLines(ninesum::TResultList& target, int capacity) : Target(target), Capacity(capacity) {}
+  TRefusingLines(ninesum::TResultList& target, int capacity) : Target(target), Capacity(capacity) {}
   void Clear() override {
     Added = 0;
     Target.Clear();
@@ -207,7 +207,7 @@ class WindowTest : public QObject {
 
   void ErrorInAClickIsShownAndTheWindowGoesOn() {
     ninesum::TResultList& listBox = Form->ResultList();
-    RefusingLines refusing(listBox, 2);
+    TRefusingLines refusing(listBox, 2);
     Form->SetResultList(refusing);
     QTest::mouseClick(Form->Button3, Qt::LeftButton);
     auto* box = Form->findChild<QMessageBox*>();

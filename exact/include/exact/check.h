@@ -4,50 +4,36 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "search/search.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
+#include "search/search.h"
 
 namespace ninesum {
 
-// A formula with an exponent that is not whole for every assignment has no rational value.
-class TNotRational : public std::runtime_error {
- public:
-  TNotRational()
-      : std::runtime_error(
-            "the formula cannot be checked exactly: it raises to a power whose exponent is not "
-            "always a whole number, so its values need not be rational") {}
+// Rational arithmetic for TProgramEvaluator: literals at their written value, digits exactly,
+// and powers only with whole exponents.
+struct TExactArithmetic {
+  using TNumber = TRational;
+  static TRational Literal(const TDecimalLiteral& literal) {
+    return TRational::FromDecimal(literal.Significand, literal.Exponent);
+  }
+  static TRational Digit(Extended digit) { return TRational::FromExtended(digit); }
+  static TRational Power(const TRational& base, const TRational& exponent) {
+    return base.RaisedTo(exponent);
+  }
 };
 
-// Evaluates a formula in exact rational arithmetic, redoing only what changed digits touch.
-class TExactEvaluator {
- public:
-  // Throws TNotRational, or TExactTooLarge for a literal too long to hold.
-  explicit TExactEvaluator(const TFormula& formula);
-  explicit TExactEvaluator(const TFormula&& formula) = delete;
-
-  // Throws TExactDivisionByZero or TExactTooLarge.
-  const TRational& operator()(const TDigitValues& digits, int firstChanged);
-  // Whether every literal is exactly its extended value, so that an evaluation without an
-  // inexact result is exact as it stands.
-  bool LiteralsExact() const { return ExactLiterals; }
-
- private:
-  void Compute(const TFormula::TStep& step);
-
-  const TFormula* Formula;
-  std::vector<TRational> Constants;
-  std::vector<TRational> Values;
-  bool ExactLiterals = true;
-};
+// Evaluates a formula in exact rational arithmetic, redoing only what changed digits touch. Throws
+// TExactTooLarge for a literal too long to hold, and on evaluation TNotRational,
+// TExactDivisionByZero or TExactTooLarge.
+using TExactEvaluator = TProgramEvaluator<TExactArithmetic>;
 
 struct TExactMiss {
-  std::string Assignment;  // f(A,...,I)
-  std::string ExactValue;
+  TDigitValues Assignment;
+  TRational ExactValue;
   Extended ExtendedValue;
 };
 
@@ -70,8 +56,9 @@ using TExtendedEvaluate = std::function<Extended(const TDigitValues&, int firstC
 
 // Runs the search into `list` as TFormulaSearch::Run does, with `extended` giving the values,
 // and checks every value exactly beside it by evaluating `formula`, which must give the same
-// extended values. Throws what the search throws, TExactDivisionByZero where exact arithmetic
-// divides by zero (with search.DigitValues at that assignment), and TExactTooLarge.
+// extended values. Throws TSearchError: at an assignment for what the search meets and for what
+// exact arithmetic meets there (a division by zero, a power that is not rational, a value too
+// large), and without one where a literal is too large to hold exactly.
 TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
                            TFormulaSearch& search, TResultList& list,
                            Extended startingBest = InitialBest);

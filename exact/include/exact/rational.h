@@ -3,7 +3,10 @@
 
 #include <gmpxx.h>
 
+#include <compare>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +21,15 @@ inline constexpr std::size_t MaxExactBits = 1 << 20;
 class TExactDivisionByZero : public std::runtime_error {
  public:
   TExactDivisionByZero() : std::runtime_error("division by zero in exact arithmetic") {}
+};
+
+// A power whose exponent is not a whole number need not have a rational value.
+class TNotRational : public std::runtime_error {
+ public:
+  TNotRational()
+      : std::runtime_error(
+            "it raises to a power whose exponent is not a whole number, so its value need not be "
+            "rational") {}
 };
 
 class TExactTooLarge : public std::runtime_error {
@@ -61,8 +73,9 @@ class TRational {
  public:
   TRational() = default;
   static TRational FromInteger(long long value);
-  // The exact value of a decimal literal of the formula language, such as 0.1 or 2.5e-3.
-  static TRational FromDecimal(std::string_view literal);
+  // digits * 10^exponent, where digits is a string of decimal digits ("" for zero). Throws
+  // TExactTooLarge.
+  static TRational FromDecimal(std::string_view digits, std::int64_t exponent);
   // The exact value of a finite extended value.
   static TRational FromExtended(Extended value);
 
@@ -106,13 +119,14 @@ class TRational {
   TRational operator-() const {
     return IsSmall() ? TRational(-Numerator, Denominator) : NegateBig();
   }
-  // A whole exponent; throws TExactDivisionByZero for 0 to a negative power.
+  // Throws TNotRational where the exponent is not whole, TExactDivisionByZero for 0 to a negative
+  // power, and TExactTooLarge.
   TRational RaisedTo(const TRational& exponent) const;
 
   bool IsWhole() const;
   bool IsZero() const;
-  friend bool operator<(const TRational& a, const TRational& b);
-  friend bool operator==(const TRational& a, const TRational& b);
+  friend std::strong_ordering operator<=>(const TRational& a, const TRational& b);
+  friend bool operator==(const TRational& a, const TRational& b) { return (a <=> b) == 0; }
 
   // Lowest terms: "n" for a whole number, "n/d" otherwise.
   std::string ToString() const;
@@ -129,6 +143,10 @@ class TRational {
   static TRational MultiplyBig(const TRational& a, const TRational& b);
   static TRational DivideBig(const TRational& a, const TRational& b);
   TRational NegateBig() const;
+  // Both parts small and the exponent whole and small, so that the power is done by repeated
+  // multiplication in 128 bits; nothing where it would leave that range.
+  std::optional<TRational> RaisedToSmall(const TRational& exponent) const;
+  TRational RaisedToBig(const mpz_class& exponent) const;
   mpq_class ToBig() const;
   // Canonical, checked against MaxExactBits, and small again where it fits.
   static TRational FromBig(mpq_class big);

@@ -6,6 +6,9 @@
 // ^ for Power (binding tighter than * / and unary minus, right to left), unary minus and
 // parentheses. A trailing "=?" or "=" is ignored, so each button's caption is itself a formula.
 // Every operation is one extended operation in the order written.
+//
+// One evaluator, TProgramEvaluator, runs a program in any number type: TFormulaEvaluator in
+// extended arithmetic here, and the exact check's evaluator in rational arithmetic.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "search/formulas.h"
 #include "rtl/extended.h"
+#include "search/assignment.h"
 
 namespace ninesum {
 
@@ -39,33 +42,21 @@ enum class TOperation : std::uint8_t { Constant, Add, Subtract, Multiply, Divide
 // instruction k. An instruction reads only values numbered below its own.
 struct TInstruction {
   TOperation Operation;
-  std::uint16_t Left;   // Constant: the index of its value in Constants()
+  std::uint16_t Left;   // Constant: the index of its literal in Literals()
   std::uint16_t Right;  // unused by Constant and Negate
+  friend bool operator==(const TInstruction&, const TInstruction&) = default;
 };
 
-// The value of one instruction in any number type: `values` holds the values numbered so far,
-// `constants` the formula's constants in that type, and `raise` is its power function.
-template <class Number, class Raise>
-Number ComputeInstruction(const TInstruction& code, const Number* values, const Number* constants,
-                          Raise raise) {
-  switch (code.Operation) {
-    case TOperation::Constant:
-      return constants[code.Left];
-    case TOperation::Add:
-      return values[code.Left] + values[code.Right];
-    case TOperation::Subtract:
-      return values[code.Left] - values[code.Right];
-    case TOperation::Multiply:
-      return values[code.Left] * values[code.Right];
-    case TOperation::Divide:
-      return values[code.Left] / values[code.Right];
-    case TOperation::Power:
-      return raise(values[code.Left], values[code.Right]);
-    case TOperation::Negate:
-      break;
-  }
-  return -values[code.Left];
-}
+// A decimal literal as read: exactly Significand * 10^Exponent, and its nearest extended value.
+struct TDecimalLiteral {
+  // Decimal digits without leading or trailing zeros; empty for zero.
+  std::string Significand;
+  // Saturated far beyond any exponent whose power of ten an extended value or an exact value of
+  // the exact check can hold.
+  std::int64_t Exponent = 0;
+  Extended Value = 0;
+  friend bool operator==(const TDecimalLiteral&, const TDecimalLiteral&) = default;
+};
 
 // A decimal number with an optional sign, read in full to the nearest extended value with '.' as
 // the decimal point; nothing where the text is no such number or does not fit the format.
@@ -85,9 +76,9 @@ class TFormula {
   };
 
   const std::vector<TInstruction>& Code() const { return Program; }
-  const std::vector<Extended>& Constants() const { return ConstantValues; }
-  // Each constant as written: a literal, or the 10 of a run of letters.
-  const std::vector<std::string>& ConstantTexts() const { return ConstantWritten; }
+  // The literals that Constant instructions load: those written, and the 10 of each run of
+  // letters.
+  const std::vector<TDecimalLiteral>& Literals() const { return LiteralList; }
   // The number of the formula's value: a digit's, or an instruction's.
   std::uint16_t ResultValue() const { return Result; }
 
@@ -103,33 +94,88 @@ class TFormula {
   void Analyse();
 
   std::vector<TInstruction> Program;
-  std::vector<Extended> ConstantValues;
-  std::vector<std::string> ConstantWritten;
+  std::vector<TDecimalLiteral> LiteralList;
   std::uint16_t Result = 0;
   std::vector<TStep> Fixed;
   std::vector<TStep> DependingFrom[9];
 };
 
-// Evaluates a formula for assignment after assignment. Each value is kept from the call before,
-// and a call recomputes only the instructions that depend on a digit that may have changed, in
-// program order, so the result is the same to the last bit as a full evaluation. A first call
-// (firstChanged 0) computes everything.
-class TFormulaEvaluator {
+// Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
+// supplies TNumber, Literal(TDecimalLiteral), Digit(Extended) and Power(base, exponent). Each
+// value is kept from the call before, and a call recomputes only the instructions that depend on
+// a digit that may have changed, in program order, so the result is the same as a full
+// evaluation: to the last bit in extended arithmetic.
+template <class TArithmetic>
+class TProgramEvaluator {
  public:
-  explicit TFormulaEvaluator(const TFormula& formula);
+  using TNumber = typename TArithmetic::TNumber;
+
+  explicit TProgramEvaluator(const TFormula& formula)
+      : Formula(&formula), Values(TFormula::FirstResult + formula.Code().size()) {
+    for (const TDecimalLiteral& literal : formula.Literals())
+      Constants.push_back(TArithmetic::Literal(literal));
+  }
   // The evaluator reads the formula's program on every call, so the formula must outlive it.
-  explicit TFormulaEvaluator(const TFormula&& formula) = delete;
+  explicit TProgramEvaluator(const TFormula&& formula) = delete;
 
   // firstChanged: the index of the first digit that differs from the previous call's; 0 on the
   // first call, which evaluates in full.
-  Extended operator()(const TDigitValues& digits, int firstChanged);
-  Extended Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
+  const TNumber& operator()(const TDigitValues& digits, int firstChanged) {
+    // A full evaluation redoes the instructions that depend on no digit too, so that their
+    // floating-point errors arise inside the search that reads the flags.
+    if (firstChanged == 0) {
+      for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+    }
+    for (int k = firstChanged; k < 9; ++k)
+      Values[static_cast<std::size_t>(k)] = TArithmetic::Digit(digits[k]);
+    if (firstChanged < 9) {
+      for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
+    }
+    return Values[Formula->ResultValue()];
+  }
+  const TNumber& Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
 
  private:
-  void Compute(const TFormula::TStep& step);
+  void Compute(const TFormula::TStep& step) {
+    const TInstruction& code = step.Code;
+    TNumber& result = Values[step.Result];
+    switch (code.Operation) {
+      case TOperation::Constant:
+        result = Constants[code.Left];
+        return;
+      case TOperation::Add:
+        result = Values[code.Left] + Values[code.Right];
+        return;
+      case TOperation::Subtract:
+        result = Values[code.Left] - Values[code.Right];
+        return;
+      case TOperation::Multiply:
+        result = Values[code.Left] * Values[code.Right];
+        return;
+      case TOperation::Divide:
+        result = Values[code.Left] / Values[code.Right];
+        return;
+      case TOperation::Power:
+        result = TArithmetic::Power(Values[code.Left], Values[code.Right]);
+        return;
+      case TOperation::Negate:
+        result = -Values[code.Left];
+        return;
+    }
+  }
 
   const TFormula* Formula;
-  std::vector<Extended> Values;
+  std::vector<TNumber> Constants;
+  std::vector<TNumber> Values;
 };
+
+struct TExtendedArithmetic {
+  using TNumber = Extended;
+  static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
+  static Extended Digit(Extended digit) { return digit; }
+  static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }
+};
+
+using TFormulaEvaluator = TProgramEvaluator<TExtendedArithmetic>;
 
 }  // namespace ninesum

@@ -1,5 +1,5 @@
-// The result line and the four buttons' searches.
-#include "search/search.h"
+// The result line.
+#include "search/assignment.h"
 
 #include "rtl/format.h"
 
@@ -7,7 +7,7 @@ namespace ninesum {
 
 std::string FormatAssignment(const TDigitValues& digits) {
   std::string text = "f(";
-  for (int k = 0; k < 9; ++k) {
+  for (std::size_t k = 0; k < digits.size(); ++k) {
     if (k > 0) text += ',';
     text += FormatWhole(digits[k]);
   }
@@ -17,10 +17,6 @@ std::string FormatAssignment(const TDigitValues& digits) {
 
 std::string FormatResultLine(const TDigitValues& digits, Extended value) {
   return FormatAssignment(digits) + "=" + FormatWhole(value);
-}
-
-void TFormulaSearch::RunButton(int button, TResultList& list) {
-  WithButtonFormula(button, [&](auto formula) { Run(formula, list); });
 }
 
 }  // namespace ninesum

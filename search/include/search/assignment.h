@@ -1,0 +1,20 @@
+// One assignment of the digits to the letters A to I, and how a result line prints it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "rtl/extended.h"
+
+namespace ninesum {
+
+// The digits A to I of one assignment, in that order, as extended values.
+using TDigitValues = std::array<Extended, 9>;
+
+// f(A,B,C,D,E,F,G,H,I), each digit through the whole-number format.
+std::string FormatAssignment(const TDigitValues& digits);
+
+// f(A,B,C,D,E,F,G,H,I)=X, each number through the whole-number format.
+std::string FormatResultLine(const TDigitValues& digits, Extended value);
+
+}  // namespace ninesum
