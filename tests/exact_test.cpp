@@ -181,8 +181,8 @@ struct TCheckCase {
 
 class BuiltInCheck : public testing::TestWithParam<TCheckCase> {};
 
-// The counts were found by an independent exact evaluation of every assignment; the third
-// formula's 396 misses are also stated in the program's documentation.
+// The counts come from an independent count with Python's fractions over every assignment; the
+// third formula's 396 misses are also stated in the program's documentation.
 TEST_P(BuiltInCheck, CountsMissesAndAgreesWithTheList) {
   const TExactReport report =
       Check(std::string(BuiltInFormulaTexts[GetParam().Number - 1]).c_str());
