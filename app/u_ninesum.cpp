@@ -1,15 +1,22 @@
 // The main window's set-up beyond the stored layout, and its four handlers.
 #include "app/u_ninesum.h"
 
-#include "ui_u_ninesum.h"
-
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPalette>
-#include <QStyle>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
 #include <exception>
-#include <memory>
 #include <new>
+
+#include "ui_u_ninesum.h"
 
 namespace ninesum {
 
@@ -17,15 +24,45 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The stored layout cannot give a font's size in pixels.
+// The stored layout's 8-point MS Sans Serif, where it is installed, else a font with nearly its
+// metrics: Microsoft Sans Serif and Arial share most of its widths, and Liberation Sans and Arimo
+// are free fonts with Arial's metrics. Without any of them the system's sans serif stands in.
 QFont FormFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);  // the system's sans-serif stands in where it is missing
-  font.setPixelSize(11);
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Arimo")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);  // the stored layout cannot give a font's size in pixels
   return font;
 }
 
 constexpr int ItemHeight = 13;
+
+// Draws the list's lines at the stored item height and as wide as their text, rounded up, so no
+// line is cut short; a line that the list cannot show whole shows in full as its tooltip.
+class TListBoxItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight};
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    if (view->viewport()->rect().contains(option.rect)) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+                         view->viewport(), option.rect);
+    }
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -33,14 +70,7 @@ void TListBoxLines::Clear() { ListBox.clear(); }
 
 bool TListBoxLines::Add(const std::string& line) {
   try {
-    auto item = std::make_unique<QListWidgetItem>(QString::fromStdString(line));
-    // The stored item height, and the width the line needs beside the style's text margins, so a
-    // long line scrolls rather than being cut short.
-    const int textMargin =
-        ListBox.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &ListBox) + 1;
-    item->setSizeHint(
-        QSize(ListBox.fontMetrics().horizontalAdvance(item->text()) + 2 * textMargin, ItemHeight));
-    ListBox.addItem(item.release());
+    ListBox.addItem(QString::fromStdString(line));
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -64,13 +94,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Layout(std::make_unique<Ui::T
   // The layout stores only the client area's size for a window; its corner is placed here.
   move(192, 107);
   setFont(FormFont());
-  QPalette buttonFace = palette();
-  buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
-  setPalette(buttonFace);
+  FollowButtonFace();
   setAutoFillBackground(true);
 
+  // Black on yellow under every theme: a dark theme's light text would vanish on the yellow.
   QPalette yellow = Memo1->palette();
   yellow.setColor(QPalette::Base, Qt::yellow);
+  yellow.setColor(QPalette::Text, Qt::black);
   Memo1->setPalette(yellow);
 
   // Label2 sizes itself to its text from its stored corner; with the stored font that is the
@@ -79,6 +109,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Layout(std::make_unique<Ui::T
 
   // A panel of the status bar rather than its plain message area.
   StatusBar1->addWidget(Layout->StatusPanel1);
+
+  ListBox1->setItemDelegate(new TListBoxItemDelegate(ListBox1));
+  auto* copy = new QAction(tr("&Copy"), ListBox1);
+  copy->setShortcuts(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &TForm1::CopySelectedLines);
+  ListBox1->addAction(copy);
+  ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 TForm1::~TForm1() = default;
@@ -92,12 +130,83 @@ void TForm1::RunSearch(int button) {
   try {
     Search.RunButton(button, *Lines);
   } catch (const std::exception& error) {
+    AnnounceResults();
     // Window-modal: the event loop goes on, and the lines added before the error stay.
     auto* box = new QMessageBox(QMessageBox::Critical, windowTitle(),
                                 QString::fromUtf8(error.what()), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    return;
   }
+  AnnounceResults();
+}
+
+void TForm1::KeepOnScreen() {
+  const QScreen* display = screen();
+  if (display == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QRect fitted = FitWithin(frame, display->availableGeometry());
+  if (fitted == frame) return;
+  resize(size() - (frame.size() - fitted.size()));
+  move(fitted.topLeft());
+}
+
+// Showing a window hides the focus until a key moves it; show it from the start instead.
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int statusHeight = StatusBar1->height();
+  StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowButtonFace();
+}
+
+void TForm1::FollowButtonFace() {
+  QPalette buttonFace = palette();
+  bool changed = false;
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor face = buttonFace.color(group, QPalette::Button);
+    if (buttonFace.color(group, QPalette::Window) == face) continue;
+    buttonFace.setColor(group, QPalette::Window, face);
+    changed = true;
+  }
+  if (changed) setPalette(buttonFace);  // changes the palette, which calls this again, unchanged
+}
+
+void TForm1::CopySelectedLines() {
+  QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  std::sort(selected.begin(), selected.end(), [this](QListWidgetItem* one, QListWidgetItem* other) {
+    return ListBox1->row(one) < ListBox1->row(other);
+  });
+  QStringList lines;
+  for (const QListWidgetItem* item : selected) lines << item->text();
+  QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::AnnounceResults() {
+  const int count = ListBox1->count();
+  ListBox1->setAccessibleDescription(
+      count == 0 ? tr("No lines")
+                 : tr("%n line(s), the last holding the smallest value: %1", nullptr, count)
+                       .arg(ListBox1->item(count - 1)->text()));
+  QAccessibleTableModelChangeEvent changed(ListBox1, QAccessibleTableModelChangeEvent::ModelReset);
+  QAccessible::updateAccessibility(&changed);
+}
+
+QRect FitWithin(const QRect& frame, const QRect& area) {
+  const QSize size = frame.size().boundedTo(area.size());
+  const int left = std::clamp(frame.left(), area.left(), area.right() + 1 - size.width());
+  const int top = std::clamp(frame.top(), area.top(), area.bottom() + 1 - size.height());
+  return {QPoint(left, top), size};
 }
 
 }  // namespace ninesum
