@@ -107,8 +107,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Layout(std::make_unique<Ui::T
   // stored 107 x 13, and a wider stand-in font still shows the whole pattern.
   Label2->adjustSize();
 
-  // A panel of the status bar rather than its plain message area.
+  // A panel of the status bar rather than its plain message area. The bar is opaque, as it
+  // covers the controls behind it in a window made smaller than the stored size.
   StatusBar1->addWidget(Layout->StatusPanel1);
+  StatusBar1->setAutoFillBackground(true);
 
   ListBox1->setItemDelegate(new TListBoxItemDelegate(ListBox1));
   auto* copy = new QAction(tr("&Copy"), ListBox1);
@@ -142,6 +144,12 @@ void TForm1::RunSearch(int button) {
 }
 
 void TForm1::KeepOnScreen() {
+  FitOnScreen();
+  // The window manager adds its frame only once the window is mapped.
+  FitFrameOnScreen = true;
+}
+
+void TForm1::FitOnScreen() {
   const QScreen* display = screen();
   if (display == nullptr) return;
   const QRect frame = frameGeometry();
@@ -161,6 +169,14 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int statusHeight = StatusBar1->height();
   StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (FitFrameOnScreen && frameGeometry() != geometry()) {
+    FitFrameOnScreen = false;
+    FitOnScreen();
+  }
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -194,10 +210,12 @@ void TForm1::CopySelectedLines() {
 
 void TForm1::AnnounceResults() {
   const int count = ListBox1->count();
-  ListBox1->setAccessibleDescription(
-      count == 0 ? tr("No lines")
-                 : tr("%n line(s), the last holding the smallest value: %1", nullptr, count)
-                       .arg(ListBox1->item(count - 1)->text()));
+  const QString last = count == 0 ? QString() : ListBox1->item(count - 1)->text();
+  ListBox1->setAccessibleDescription(count == 0 ? tr("No lines")
+                                     : count == 1
+                                         ? tr("1 line: %1").arg(last)
+                                         : tr("%1 lines; the last holds the smallest value: %2")
+                                               .arg(QString::number(count), last));
   QAccessibleTableModelChangeEvent changed(ListBox1, QAccessibleTableModelChangeEvent::ModelReset);
   QAccessible::updateAccessibility(&changed);
 }

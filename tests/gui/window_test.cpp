@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSizeGrip>
@@ -462,6 +463,44 @@ class WindowTest : public QObject {
     QTRY_COMPARE(grip->geometry().right(), Form->StatusBar1->width() - 1);
   }
 
+  // The frame moved as little as it must, and cut down only where it is larger than the area.
+  void FitWithin_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("fitted");
+    const QRect stored(192, 107, 632, 453);
+    QTest::newRow("fits") << stored << QRect(0, 0, 1024, 768) << stored;
+    QTest::newRow("fits exactly") << stored << QRect(192, 107, 632, 453) << stored;
+    QTest::newRow("past the right edge")
+        << stored << QRect(0, 0, 800, 600) << QRect(168, 107, 632, 453);
+    QTest::newRow("past the bottom edge")
+        << stored << QRect(0, 0, 1024, 500) << QRect(192, 47, 632, 453);
+    QTest::newRow("above a top panel")
+        << QRect(192, 10, 632, 453) << QRect(0, 30, 1024, 738) << QRect(192, 30, 632, 453);
+    QTest::newRow("left of a second screen")
+        << stored << QRect(1024, 0, 1280, 1024) << QRect(1024, 107, 632, 453);
+    // 1024 x 768 pixels under a scale factor of 2.
+    QTest::newRow("larger than the area")
+        << stored << QRect(0, 0, 512, 384) << QRect(0, 0, 512, 384);
+    QTest::newRow("wider than the area")
+        << stored << QRect(0, 0, 600, 768) << QRect(0, 107, 600, 453);
+  }
+  void FitWithin() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, area);
+    QFETCH(QRect, fitted);
+    QCOMPARE(ninesum::FitWithin(frame, area), fitted);
+  }
+
+  // The test screen is 800 x 600, so the stored corner leaves the window 24 pixels past its edge.
+  void KeepOnScreenKeepsTheWindowOnTheScreen() {
+    const QRect area = Form->screen()->availableGeometry();
+    QVERIFY(!area.contains(Form->frameGeometry()));
+    Form->KeepOnScreen();
+    QTRY_VERIFY(area.contains(Form->frameGeometry()));
+    QCOMPARE(Form->size(), QSize(632, 453));
+  }
+
   // Button1 holds the focus at start and shows it, as after a Tab.
   void FocusIsShownAtStart() {
     Form->activateWindow();
@@ -497,6 +536,15 @@ class WindowTest : public QObject {
     QCOMPARE(table->rowCount(), Button4Lines.size());
     for (int row = 0; row < table->rowCount(); ++row)
       QCOMPARE(table->cellAt(row, 0)->text(QAccessible::Name), Button4Lines[row]);
+    // Read when the list takes the focus: how many lines, and the smallest value found.
+    const QString description =
+        QAccessible::queryAccessibleInterface(Form->ListBox1)->text(QAccessible::Description);
+    QVERIFY2(description.startsWith("4 lines") && description.endsWith(Button4Lines.last()),
+             qPrintable(description));
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QVERIFY(QAccessible::queryAccessibleInterface(Form->ListBox1)
+                ->text(QAccessible::Description)
+                .startsWith("1 line"));
   }
 
   void ClosingTheWindowEndsTheEventLoop() {

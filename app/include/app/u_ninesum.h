@@ -50,8 +50,9 @@ class TForm1 : public QWidget {
   TResultList& ResultList() { return *Lines; }
   void SetResultList(TResultList& lines) { Lines = &lines; }
 
-  // Moves the window, and shrinks it where it must, to lie within its screen's available area;
-  // the stored position may lie off a small screen, or off any screen under a scale factor.
+  // Moves the window, and shrinks it where it must, to lie within its screen's available area,
+  // now and again once the window manager has framed it: the stored position and size may lie
+  // off a small screen, or off any screen under a scale factor.
   void KeepOnScreen();
 
  public slots:
@@ -63,6 +64,7 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -82,6 +84,7 @@ class TForm1 : public QWidget {
  private:
   // Runs one button's search; shows what escapes it, as the application's error handling does.
   void RunSearch(int button);
+  void FitOnScreen();
   // The form's background is the button face of the current palette, also after a theme change.
   void FollowButtonFace();
   void CopySelectedLines();
@@ -91,6 +94,7 @@ class TForm1 : public QWidget {
   TFormulaSearch Search;
   std::unique_ptr<TListBoxLines> ListBoxLines;
   TResultList* Lines = nullptr;
+  bool FitFrameOnScreen = false;
 };
 
 // The frame moved, and cut down where it is larger than the area, to lie within the area.
