@@ -67,10 +67,11 @@ double ContrastRatio(const QColor& one, const QColor& other) {
   return (lighter + 0.05) / (darker + 0.05);
 }
 
-// A dark theme as desktop users set it for Fusion: light text on dark grey.
+// A dark theme as desktop users set it for Fusion: light text on dark grey, the buttons a
+// little lighter than the window.
 QPalette DarkPalette() {
   QPalette dark;
-  const QColor window(53, 53, 53), base(35, 35, 35), disabled(127, 127, 127);
+  const QColor window(53, 53, 53), button(66, 66, 66), base(35, 35, 35), disabled(127, 127, 127);
   dark.setColor(QPalette::Window, window);
   dark.setColor(QPalette::WindowText, Qt::white);
   dark.setColor(QPalette::Base, base);
@@ -78,7 +79,7 @@ QPalette DarkPalette() {
   dark.setColor(QPalette::ToolTipBase, base);
   dark.setColor(QPalette::ToolTipText, Qt::white);
   dark.setColor(QPalette::Text, Qt::white);
-  dark.setColor(QPalette::Button, window);
+  dark.setColor(QPalette::Button, button);
   dark.setColor(QPalette::ButtonText, Qt::white);
   dark.setColor(QPalette::BrightText, Qt::red);
   dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
@@ -87,6 +88,13 @@ QPalette DarkPalette() {
   dark.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
   dark.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
   return dark;
+}
+
+// A light theme whose windows are white and whose buttons are grey, as on Windows.
+QPalette LightPalette() {
+  QPalette light(Qt::black, QColor(240, 240, 240), Qt::white, QColor(160, 160, 160),
+                 QColor(200, 200, 200), Qt::black, Qt::white, Qt::white, Qt::white);
+  return light;
 }
 
 // The colour a widget draws its text in, against the colour behind it.
@@ -374,18 +382,17 @@ class WindowTest : public QObject {
   // The memo's text stays dark on its yellow, and the rest of the window light on dark, whether
   // the dark theme is there at start or is switched on while the window is open.
   void LegibleUnderADarkPalette_data() {
-    QTest::addColumn<bool>("atStart");
-    QTest::newRow("dark at start") << true;
-    QTest::newRow("switched to dark") << false;
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("dark at start") << false;
+    QTest::newRow("switched from light to dark") << true;
   }
   void LegibleUnderADarkPalette() {
-    QFETCH(bool, atStart);
-    QApplication::setPalette(DarkPalette());
-    if (atStart) {
-      Form = std::make_unique<TForm1>();
-      Form->show();
-      QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    }
+    QFETCH(bool, switched);
+    QApplication::setPalette(switched ? LightPalette() : DarkPalette());
+    Form = std::make_unique<TForm1>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    if (switched) QApplication::setPalette(DarkPalette());
     QTRY_COMPARE(Form->ListBox1->palette().color(QPalette::Base),
                  DarkPalette().color(QPalette::Base));
     QCOMPARE(Form->Memo1->palette().color(QPalette::Base), QColor(Qt::yellow));
