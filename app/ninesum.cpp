@@ -17,7 +17,8 @@ namespace {
 
 using namespace ninesum;
 
-constexpr int ExitNoWindow = 1;
+// No window could open, or --help or --version could not write.
+constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 // Qt ends the process with an abort when it finds no display it can use. While the window opens,
@@ -84,14 +85,22 @@ class TStartWatch {
   }
 
   static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    const std::lock_guard lock(State().Lock);
+    std::unique_lock lock(State().Lock);
+    if (!State().Watching) {
+      lock.unlock();
+      if (Previous() != nullptr) Previous()(type, context, text);
+      return;
+    }
     State().Held.push_back({type, QByteArray(context.category), text});
     if (type != QtFatalMsg) return;
+    State().Watching = false;
     std::vector<TQtMessage> messages;
     for (const THeld& held : State().Held)
       messages.push_back({QString::fromLatin1(held.Category), held.Text});
-    const QString platform =
-        State().Platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : State().Platform;
+    const QString asked = State().Platform;
+    lock.unlock();
+
+    const QString platform = asked.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : asked;
     const bool displaySet =
         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const QByteArray line =
@@ -101,7 +110,7 @@ class TStartWatch {
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(nullptr);
     // Qt is half set up here: leave at once rather than run its exit handlers.
-    std::_Exit(ExitNoWindow);
+    std::_Exit(ExitFailure);
   }
 };
 
@@ -116,7 +125,7 @@ int Print(const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
   if (std::fputs(bytes.constData(), stdout) < 0 || std::fflush(stdout) != 0) {
     std::perror("ninesum: cannot write to standard output");
-    return ExitNoWindow;
+    return ExitFailure;
   }
   return 0;
 }

@@ -114,8 +114,8 @@ QString HelpText() {
       "  -display NAME    the X display to open, in place of $DISPLAY\n"
       "  -style NAME      the widget style, such as Fusion\n"
       "\n"
-      "Exit status: 0 when the window was closed; 1 when no window could be opened; 2 for a bad\n"
-      "command line.\n");
+      "Exit status: 0 when the window was closed; 1 when no window could be opened, or this\n"
+      "text could not be written; 2 for a bad command line.\n");
 }
 
 QString DescribeStartFailure(const std::vector<TQtMessage>& messages, const QString& platform,

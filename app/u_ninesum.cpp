@@ -39,14 +39,16 @@ QFont FormFont() {
 
 constexpr int ItemHeight = 13;
 
-// Draws the list's lines at the stored item height and as wide as their text, rounded up, so no
-// line is cut short; a line that the list cannot show whole shows in full as its tooltip.
+// Draws the list's lines as wide as their text, rounded up, so no line is cut short, and at the
+// stored item height, which is the window font's; a larger font makes the lines taller. A line
+// that the list cannot show whole shows in full as its tooltip.
 class TListBoxItemDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight};
+    const QSize text = QStyledItemDelegate::sizeHint(option, index);
+    return {text.width(), std::max(text.height(), ItemHeight)};
   }
 
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -230,6 +230,16 @@ class StartupTest : public QObject {
     if (option.contains('h')) QVERIFY(run.Out.contains("ninesum-cli"));
   }
 
+  void HelpThatCannotBeWrittenIsAnError() {
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(NINESUM_WINDOW, {"--help"});
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().startsWith("ninesum: cannot write to standard output"));
+  }
+
   void ABadCommandLineIsRefused() {
     const TRun run = RunWindow({"--bogus"});
     QCOMPARE(run.Status, 2);

@@ -314,6 +314,7 @@ class WindowTest : public QObject {
       const QString text = list->item(row)->text();
       const QRect item = list->visualItemRect(list->item(row));
       QVERIFY2(metrics.horizontalAdvance(text) <= item.width() - 2 * textMargin, qPrintable(text));
+      QVERIFY2(metrics.height() <= item.height(), qPrintable(text));
       QVERIFY2(item.right() + 1 + scroll->value() <= scroll->maximum() + list->viewport()->width(),
                qPrintable(text));
     }
