@@ -2,10 +2,13 @@
 #include "formula/formula.h"
 
 #include <locale.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace ninesum {
@@ -20,6 +23,32 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The bytes of stack below the caller's frame, as far as the thread's stack reaches; plenty where
+// that is not known. The frame's address is the real stack's even where a sanitizer keeps local
+// variables elsewhere.
+std::size_t StackLeft() {
+  thread_local const std::uintptr_t lowest = [] {
+    std::uintptr_t address = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* stack = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attributes, &stack, &size) == 0)
+        address = reinterpret_cast<std::uintptr_t>(stack);
+      pthread_attr_destroy(&attributes);
+    }
+    return address;
+  }();
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (lowest == 0 || frame < lowest) return std::numeric_limits<std::size_t>::max();
+  return frame - lowest;
+}
+
+// Enough for the deepest calls that parsing one level makes, with room to spare.
+constexpr std::size_t StackReserve = 16 * 1024;
+// What the C library takes to read the longest literals, with room to spare.
+constexpr std::size_t LiteralStackReserve = 24 * 1024;
+
 }  // namespace
 
 // Recursive descent, one function per precedence level. Each returns the number of the value it
@@ -31,7 +60,7 @@ class TFormulaParser {
   TFormula Parse() {
     if (Text.size() > MaxFormulaLength)
       Fail(MaxFormulaLength,
-           "the formula is too long: at most " + std::to_string(MaxFormulaLength) + " characters");
+           "the formula is too long: at most " + std::to_string(MaxFormulaLength) + " bytes");
     SkipSpaces();
     if (AtEnd() || Peek() == '=') Fail(Position, "the formula is empty");
     Formula.Result = ParseExpression();
@@ -43,6 +72,7 @@ class TFormulaParser {
       if (!AtEnd()) Fail(Position, "nothing may follow a closing '=' or '=?'");
     }
     if (!AtEnd()) FailAfterOperand();
+    ReadLiteralValues();
     Formula.Analyse();
     return std::move(Formula);
   }
@@ -103,12 +133,15 @@ class TFormulaParser {
                       &TFormulaParser::ParseUnary);
   }
 
-  // Every recursion passes through here, so the nesting is counted here.
+  // Every recursion passes through here, so the nesting is counted here, and checked against
+  // the stack that is left: a program given a small stack refuses a formula it cannot parse.
   std::uint16_t ParseUnary() {
     SkipSpaces();
     if (Nesting++ > MaxNesting)
       Fail(Position, "the formula nests too deeply: at most " + std::to_string(MaxNesting) +
                          " levels of parentheses, powers and signs");
+    if (StackLeft() < StackReserve)
+      Fail(Position, "the formula nests too deeply for the stack this program was given");
     std::uint16_t value = 0;
     if (!AtEnd() && Peek() == '-') {
       ++Position;
@@ -192,11 +225,22 @@ class TFormulaParser {
         written = std::min(written * 10 + (Peek() - '0'), MaxWrittenExponent);
       literal.Exponent += negative ? -written : written;
     }
-    const std::optional<Extended> value = ReadDecimalNumber(Text.substr(start, Position - start));
-    if (!value) Fail(start, "this number is too large for an extended value");
-    literal.Value = *value;
     Normalise(literal);
+    WrittenLiterals.push_back({Formula.LiteralList.size(), start, Position});
     return EmitConstant(std::move(literal));
+  }
+
+  // Each literal's nearest extended value, read once the whole formula is parsed: the C library
+  // needs far more stack for that than one level of nesting does.
+  void ReadLiteralValues() {
+    for (const TWrittenLiteral& written : WrittenLiterals) {
+      if (StackLeft() < LiteralStackReserve)
+        Fail(written.Start, "this program was given too little stack to read this number");
+      const std::optional<Extended> value =
+          ReadDecimalNumber(Text.substr(written.Start, written.End - written.Start));
+      if (!value) Fail(written.Start, "this number is too large for an extended value");
+      Formula.LiteralList[written.Index].Value = *value;
+    }
   }
 
   // Leading zeros dropped, trailing ones moved into the exponent; zero has no digits at all.
@@ -212,10 +256,16 @@ class TFormulaParser {
   // Far beyond any exponent that matters, and far from overflowing once digits are counted in.
   static constexpr std::int64_t MaxWrittenExponent = std::int64_t{1} << 40;
 
+  // Where a literal of the formula stands in the text.
+  struct TWrittenLiteral {
+    std::size_t Index, Start, End;
+  };
+
   std::string_view Text;
   std::size_t Position = 0;
   int Nesting = 0;
   TFormula Formula;
+  std::vector<TWrittenLiteral> WrittenLiterals;
 };
 
 TFormula TFormula::Parse(std::string_view text) { return TFormulaParser(text).Parse(); }

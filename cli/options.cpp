@@ -1,0 +1,144 @@
+// Reading the command line, and the help text that explains it.
+#include "options.h"
+
+#include <algorithm>
+
+#include "formula/formula.h"
+#include "search/formulas.h"
+
+namespace ninesum {
+namespace {
+
+constexpr std::string_view HelpBeforeFormulas =
+    R"(Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA
+
+The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
+362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
+floating point, and prints every whole result smaller than all whole results before it,
+one line each, as f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.
+
+FORMULA is 1 to 4 for the formula of one of the window's buttons:
+)";
+
+constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
+  A to I       the digits of the assignment; adjacent letters make a number read left to
+               right, so BC is B*10+C and BCD is (B*10+C)*10+D
+  10 0.5 1e3   decimal numbers (the exponent marker is a lower-case e)
+  + - * /      the usual precedence, left to right
+  ^            power: binds tighter than * / and a leading minus, right to left, so
+               -A^2 is -(A^2) and A^B^C is A^(B^C); whole exponents square repeatedly
+  - ( )        unary minus and parentheses; spaces anywhere between tokens
+  =? or =      at the end, ignored, so each button's caption is a formula as it stands
+Two operands side by side (A B, 2A, A2) are an error: write * for a product. Every
+operation is one extended operation in the order written, nothing regrouped.
+
+Examples:
+  ninesum-cli 3
+  ninesum-cli 'A/BC+D/EF+G/HI'
+  ninesum-cli --below 100 '(A+B)*C - D/E'
+  ninesum-cli --every 'A/B' | head
+  ninesum-cli --exact 3
+
+Options:
+  --whole      print every assignment whose value passes the whole-number test, in search
+               order, in the same line format
+  --every      print every assignment with its value written losslessly in C's hexadecimal
+               floating format (as printf's %La prints it): f(1,2,3,4,5,6,7,8,9)=0x...
+  --exact      list as usual, evaluate every assignment in exact rational arithmetic
+               beside it, and report how many whole values rounding missed or made up,
+               and whether that changed the list (exit status 3 if it did); a power whose
+               exponent is not a whole number at an assignment stops the check there
+               (exit status 2)
+  --below X    start from X instead of 1,000,000: only values below X are listed
+  -h, --help   show this text and exit
+  --version    show the version and exit
+
+Numbers of 1000 or more are grouped with the thousands separator of LC_NUMERIC, written
+in the character set of LC_CTYPE. A run that takes more than a second shows its progress
+on standard error when that is a terminal.
+
+Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
+overflow, an invalid operation, output that cannot be written, or memory that runs out),
+after the lines found before it; 2 for a bad command line, a formula that does not parse,
+or one that --exact cannot check; 3 when --exact finds that exact arithmetic gives another
+list. Like other tools, ninesum-cli ends quietly when the reader of its output goes away
+(as 'head' does), by the signal SIGPIPE.
+)";
+
+Extended ReadBelow(const std::string& text) {
+  const std::optional<Extended> value = ReadDecimalNumber(text);
+  if (!value) throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
+  return *value;
+}
+
+std::optional<TRequest> RequestOf(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") return TRequest::Help;
+    if (argument == "--version") return TRequest::Version;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TOptions ReadOptions(const std::vector<std::string>& arguments) {
+  TOptions options;
+  if (const std::optional<TRequest> request = RequestOf(arguments)) {
+    options.Request = *request;
+    return options;
+  }
+  bool haveFormula = false;
+  bool optionsEnded = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded &&
+               (argument == "--whole" || argument == "--every" || argument == "--exact")) {
+      const TMode mode = argument == "--whole"   ? TMode::Whole
+                         : argument == "--every" ? TMode::Every
+                                                 : TMode::Exact;
+      if (options.Mode != TMode::Listing && options.Mode != mode)
+        throw TUsageError{"--whole, --every and --exact cannot be combined"};
+      options.Mode = mode;
+    } else if (!optionsEnded && argument == "--below") {
+      if (k + 1 == arguments.size()) throw TUsageError{"--below needs a number after it"};
+      options.Below = ReadBelow(arguments[++k]);
+    } else if (!optionsEnded && argument.rfind("--", 0) == 0) {
+      throw TUsageError{"unknown option '" + argument + "'"};
+    } else if (haveFormula) {
+      throw TUsageError{"expected one FORMULA, got '" + options.Formula + "' and '" + argument +
+                        "' (quote a formula that has spaces)"};
+    } else {
+      options.Formula = argument;
+      haveFormula = true;
+    }
+  }
+  if (!haveFormula)
+    throw TUsageError{"expected a FORMULA: a button number from 1 to 4 or a formula"};
+  if (options.Below && options.Mode != TMode::Listing && options.Mode != TMode::Exact)
+    throw TUsageError{
+        "--below applies to the listing of new smallest values, not to --whole or --every"};
+  return options;
+}
+
+int BuiltInNumber(std::string_view formula) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!formula.empty() && blank(formula.front())) formula.remove_prefix(1);
+  while (!formula.empty() && blank(formula.back())) formula.remove_suffix(1);
+  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + BuiltInFormulaCount)
+    return formula[0] - '0';
+  return 0;
+}
+
+std::string HelpText() {
+  std::string text(HelpBeforeFormulas);
+  for (int number = 1; number <= BuiltInFormulaCount; ++number)
+    text +=
+        "  " + std::to_string(number) + "  " + std::string(BuiltInFormulaTexts[number - 1]) + "\n";
+  text += HelpAfterFormulas;
+  return text;
+}
+
+}  // namespace ninesum

@@ -1,0 +1,39 @@
+// What a command line asks ninesum-cli to do: read from its arguments, and explained by --help.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/extended.h"
+
+namespace ninesum {
+
+enum class TRequest { Search, Help, Version };
+enum class TMode { Listing, Whole, Every, Exact };
+
+struct TOptions {
+  TRequest Request = TRequest::Search;
+  TMode Mode = TMode::Listing;
+  std::optional<Extended> Below;
+  std::string Formula;
+};
+
+// A command line that asks for nothing that can be done, and why.
+struct TUsageError {
+  std::string Message;
+};
+
+// Reads the arguments after the program's name. --help and --version anywhere before "--" win
+// over everything else. Throws TUsageError.
+TOptions ReadOptions(const std::vector<std::string>& arguments);
+
+// The number of the built-in formula that FORMULA names (blanks around it allowed), or 0 for a
+// formula of the user's own.
+int BuiltInNumber(std::string_view formula);
+
+// What --help prints.
+std::string HelpText();
+
+}  // namespace ninesum
