@@ -17,10 +17,12 @@
 #include "options.h"
 #include "output.h"
 #include "progress.h"
+#include "puzzle/puzzle.h"
 #include "rtl/format.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
 #include "search/search.h"
+#include "search/space.h"
 
 namespace {
 
@@ -29,8 +31,24 @@ using namespace ninesum;
 constexpr int ExitSearchError = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitExactListDiffers = 3;
+constexpr int ExitNoSolution = 4;
 
 constexpr std::int64_t Assignments = 362880;
+
+// A formula or an answer that does not parse, with its text, for the message.
+struct TUnparsed {
+  std::string Text;
+  const char* What;
+  TFormulaSyntaxError Error;
+};
+
+TFormula ParseArgument(const std::string& text, const char* what) {
+  try {
+    return TFormula::Parse(text);
+  } catch (const TFormulaSyntaxError& error) {
+    throw TUnparsed{text, what, error};
+  }
+}
 
 std::string HexadecimalOf(Extended value) {
   char text[64];
@@ -48,7 +66,7 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
   };
   TFormulaSearch search;
   int status = 0;
-  switch (options.Mode) {
+  switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
       TStandardOutputList list(output);
       search.Run(counted, list, options.Below.value_or(InitialBest));
@@ -72,6 +90,8 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
       if (!report.ListsAgree()) status = ExitExactListDiffers;
       break;
     }
+    case TMode::Solve:
+      break;
   }
   output.Flush();
   return status;
@@ -87,19 +107,85 @@ void NoteConstantFormula(TOutput& output, const TFormula& formula, const std::st
                             std::to_string(BuiltInFormulaCount));
 }
 
-// The built-in formula's own code gives the extended values of a built-in formula, which the
-// exact check compares with the exact values of its text; a typed formula's evaluator gives
-// those of a typed one.
-int Run(const TOptions& options, TOutput& output) {
-  const int number = BuiltInNumber(options.Formula);
-  if (number == 0) {
-    const TFormula typed = TFormula::Parse(options.Formula);
-    NoteConstantFormula(output, typed, options.Formula);
-    return RunSearch(options, typed, TFormulaEvaluator(typed), output);
+// Every solution of the puzzle, a pattern line first where the letters are not A to I, then the
+// summary; the exit status says whether there was a solution.
+int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output) {
+  std::vector<std::uint8_t> letters;
+  for (int letter = 0; letter < LetterCount; ++letter)
+    if ((puzzle.Letters() >> letter & 1) != 0) letters.push_back(static_cast<std::uint8_t>(letter));
+  const std::vector<int> digits =
+      options.Digits.value_or(std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9});
+  if (letters.size() > digits.size())
+    throw TUsageError{"the puzzle has " + std::to_string(letters.size()) +
+                      " letters, each a different digit, but there are only " +
+                      std::to_string(digits.size()) + " digits"};
+  const TAssignmentSpace space(letters, digits, options.LeadingZeros ? 0 : puzzle.LeadingLetters());
+  output.Progress.SetTotal(space.Size());
+  const char* valued = puzzle.Answer ? "=X" : "";
+  if (!space.IsNineLetters()) output.Line("f(" + space.LetterNames() + ")" + valued);
+  const TSolveReport report = Solve(
+      puzzle, space,
+      [&](const TLetterValues& values, const TAnswerValue* answer) {
+        std::string line = FormatAssignment(values, space);
+        if (answer) line.append("=").append(FormatAnswer(*answer));
+        output.Line(line);
+      },
+      [&] { output.Progress.Tick(); });
+  output.Text(FormatSolveReport(report, space));
+  output.Flush();
+  return report.Solutions > 0 ? 0 : ExitNoSolution;
+}
+
+// The puzzle of the given conditions and answer; a usage error where they are not what a puzzle
+// needs.
+TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
+  TPuzzle puzzle;
+  for (std::size_t k = 0; k < conditions.size(); ++k)
+    if (conditions[k].Kind() != TValueKind::Truth)
+      throw TUsageError{"'" + options.Formulas[k] +
+                        "' is a number, and a puzzle needs conditions such as A + B = C"};
+  puzzle.Conditions = std::move(conditions);
+  if (options.Answer) {
+    puzzle.Answer = ParseArgument(*options.Answer, "answer");
+    if (puzzle.Answer->Kind() != TValueKind::Number)
+      throw TUsageError{"the answer '" + *options.Answer + "' is a condition, not a number"};
   }
-  const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
-  return WithBuiltInFormula(
-      number, [&](auto formula) { return RunSearch(options, text, formula, output); });
+  return puzzle;
+}
+
+// Conditions make a puzzle, solved unless another mode is asked for; a built-in formula's number
+// or a formula runs a search. The built-in formula's own code gives the extended values of a
+// built-in formula, which the exact check compares with the exact values of its text; a typed
+// formula's evaluator gives those of a typed one.
+int Run(const TOptions& options, TOutput& output) {
+  const int number = options.Formulas.size() == 1 ? BuiltInNumber(options.Formulas[0]) : 0;
+  if (number != 0 && options.Mode != TMode::Solve) {
+    const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+    return WithBuiltInFormula(
+        number, [&](auto formula) { return RunSearch(options, text, formula, output); });
+  }
+  std::vector<TFormula> formulas;
+  for (const std::string& text : options.Formulas)
+    formulas.push_back(ParseArgument(text, "formula"));
+  const bool puzzle =
+      options.Mode ? *options.Mode == TMode::Solve : formulas[0].Kind() == TValueKind::Truth;
+  if (puzzle) return SolvePuzzle(options, PuzzleOf(options, std::move(formulas)), output);
+  if (formulas.size() > 1)
+    throw TUsageError{"expected one FORMULA, got '" + options.Formulas[0] + "' and '" +
+                      options.Formulas[1] +
+                      "' (quote a formula that has spaces; several conditions make a puzzle)"};
+  if (options.Answer || options.Digits || options.LeadingZeros)
+    throw TUsageError{"--answer, --digits and --leading-zeros are for puzzles, and '" +
+                      options.Formulas[0] + "' is a number, not a condition"};
+  const TFormula& typed = formulas[0];
+  if (typed.Kind() == TValueKind::Truth)
+    throw TUsageError{"'" + options.Formulas[0] +
+                      "' is a condition: leave out the option to solve it as a puzzle"};
+  if ((typed.Letters() >> 9) != 0)
+    throw TUsageError{"'" + options.Formulas[0] +
+                      "' uses letters beyond I, which only a puzzle's conditions may"};
+  NoteConstantFormula(output, typed, options.Formulas[0]);
+  return RunSearch(options, typed, TFormulaEvaluator(typed), output);
 }
 
 // Whether the error that stopped the search says the formula cannot be checked exactly, rather
@@ -156,10 +242,11 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& error) {
     ReportError(output, error.Message + "\nTry 'ninesum-cli --help' for more information.");
     return ExitUsage;
-  } catch (const TFormulaSyntaxError& error) {
-    const TMarkedFormula marked = MarkFormula(options.Formula, error.Position);
-    ReportError(output, "the formula does not parse at column " + std::to_string(marked.Column) +
-                            ": " + error.what() + "\n" + marked.Marked);
+  } catch (const TUnparsed& unparsed) {
+    const TMarkedFormula marked = MarkFormula(unparsed.Text, unparsed.Error.Position);
+    ReportError(output, std::string("the ") + unparsed.What + " does not parse at column " +
+                            std::to_string(marked.Column) + ": " + unparsed.Error.what() + "\n" +
+                            marked.Marked);
     return ExitUsage;
   } catch (const TSearchError& error) {
     return ReportSearchError(output, error);

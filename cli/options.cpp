@@ -82,45 +82,97 @@ std::optional<TRequest> RequestOf(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
+namespace {
+
+void SetMode(TOptions& options, TMode mode) {
+  if (options.Mode && *options.Mode != mode)
+    throw TUsageError{"--whole, --every, --exact and --solve cannot be combined"};
+  options.Mode = mode;
+}
+
+const std::string& ValueOf(const std::vector<std::string>& arguments, std::size_t& k,
+                           const char* what) {
+  if (k + 1 == arguments.size()) throw TUsageError{arguments[k] + " needs " + what + " after it"};
+  return arguments[++k];
+}
+
+}  // namespace
+
 TOptions ReadOptions(const std::vector<std::string>& arguments) {
   TOptions options;
   if (const std::optional<TRequest> request = RequestOf(arguments)) {
     options.Request = *request;
     return options;
   }
-  bool haveFormula = false;
   bool optionsEnded = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
-    if (!optionsEnded && argument == "--") {
+    if (optionsEnded || argument.rfind("--", 0) != 0) {
+      options.Formulas.push_back(argument);
+    } else if (argument == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded &&
-               (argument == "--whole" || argument == "--every" || argument == "--exact")) {
-      const TMode mode = argument == "--whole"   ? TMode::Whole
-                         : argument == "--every" ? TMode::Every
-                                                 : TMode::Exact;
-      if (options.Mode != TMode::Listing && options.Mode != mode)
-        throw TUsageError{"--whole, --every and --exact cannot be combined"};
-      options.Mode = mode;
-    } else if (!optionsEnded && argument == "--below") {
-      if (k + 1 == arguments.size()) throw TUsageError{"--below needs a number after it"};
-      options.Below = ReadBelow(arguments[++k]);
-    } else if (!optionsEnded && argument.rfind("--", 0) == 0) {
-      throw TUsageError{"unknown option '" + argument + "'"};
-    } else if (haveFormula) {
-      throw TUsageError{"expected one FORMULA, got '" + options.Formula + "' and '" + argument +
-                        "' (quote a formula that has spaces)"};
+    } else if (argument == "--whole") {
+      SetMode(options, TMode::Whole);
+    } else if (argument == "--every") {
+      SetMode(options, TMode::Every);
+    } else if (argument == "--exact") {
+      SetMode(options, TMode::Exact);
+    } else if (argument == "--solve") {
+      SetMode(options, TMode::Solve);
+    } else if (argument == "--below") {
+      options.Below = ReadBelow(ValueOf(arguments, k, "a number"));
+    } else if (argument == "--answer") {
+      options.Answer = ValueOf(arguments, k, "an expression");
+    } else if (argument == "--digits") {
+      options.Digits = ReadDigits(ValueOf(arguments, k, "digits such as 0-9"));
+    } else if (argument == "--leading-zeros") {
+      options.LeadingZeros = true;
     } else {
-      options.Formula = argument;
-      haveFormula = true;
+      throw TUsageError{"unknown option '" + argument + "'"};
     }
   }
-  if (!haveFormula)
-    throw TUsageError{"expected a FORMULA: a button number from 1 to 4 or a formula"};
-  if (options.Below && options.Mode != TMode::Listing && options.Mode != TMode::Exact)
+  if (options.Formulas.empty())
     throw TUsageError{
-        "--below applies to the listing of new smallest values, not to --whole or --every"};
+        "expected a FORMULA: a button number from 1 to 4, a formula, or a puzzle's conditions"};
+  if (options.Below && options.Mode && *options.Mode != TMode::Listing &&
+      *options.Mode != TMode::Exact)
+    throw TUsageError{
+        "--below applies to the listing of new smallest values, not to --whole, --every or "
+        "--solve"};
+  const bool puzzleOptions = options.Answer || options.Digits || options.LeadingZeros;
+  if (puzzleOptions && options.Mode && *options.Mode != TMode::Solve)
+    throw TUsageError{"--answer, --digits and --leading-zeros are for puzzles (--solve)"};
   return options;
+}
+
+std::vector<int> ReadDigits(std::string_view text) {
+  const auto refuse = [&](const std::string& why) -> TUsageError {
+    return TUsageError{
+        "--digits needs digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) "
+        "or both (1-4,7), not '" +
+        std::string(text) + "': " + why};
+  };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  bool taken[10] = {};
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string_view part = text.substr(at, end - at);
+    const bool single = part.size() == 1 && isDigit(part[0]);
+    const bool range = part.size() == 3 && isDigit(part[0]) && part[1] == '-' && isDigit(part[2]);
+    if (!single && !range)
+      throw refuse(part.empty() ? "an empty part" : "'" + std::string(part) + "'");
+    const int low = part[0] - '0', high = part.back() - '0';
+    if (low > high) throw refuse("the range " + std::string(part) + " runs backwards");
+    for (int digit = low; digit <= high; ++digit) {
+      if (taken[digit]) throw refuse("the digit " + std::to_string(digit) + " comes twice");
+      taken[digit] = true;
+    }
+    at = end + 1;
+  }
+  std::vector<int> digits;
+  for (int digit = 0; digit <= 9; ++digit)
+    if (taken[digit]) digits.push_back(digit);
+  return digits;
 }
 
 int BuiltInNumber(std::string_view formula) {

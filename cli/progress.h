@@ -16,6 +16,7 @@ class TProgress {
   TProgress& operator=(const TProgress&) = delete;
   ~TProgress() { Clear(); }
 
+  void SetTotal(std::int64_t total) { Total = total; }
   void Tick() {
     if (++Done % CheckEvery == 0 && Terminal) Show();
   }
@@ -29,7 +30,7 @@ class TProgress {
 
   void Show();
 
-  const std::int64_t Total;
+  std::int64_t Total;
   std::int64_t Done = 0;
   const bool Terminal;
   bool Shown = false;

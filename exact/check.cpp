@@ -75,9 +75,17 @@ class TExactCheck {
     if ((status & detail::ErrorFlags) != 0) return value;  // the search raises it next
     if (ExtendedValueIsExact(firstChanged, (status & X87InexactFlag) != 0)) {
       Tally(digits, value, TRational::FromExtended(value));
-    } else {
+      return value;
+    }
+    try {
       Tally(digits, value, ExactEvaluate(digits, StaleFrom));
       StaleFrom = 9;
+    } catch (const TIrrational&) {
+      // No exact value to compare with: the extended one decides, and the report says so. The
+      // exact evaluator stopped halfway, so its next evaluation is a full one.
+      ++Report.DecidedInExtended;
+      Tally(digits, value, TRational::FromExtended(value));
+      StaleFrom = 0;
     }
     return value;
   }
@@ -159,6 +167,9 @@ std::string FormatExactReport(const TExactReport& report) {
     text +=
         "  misses smaller than the best value at their point: " + Count(report.MissesBelowBest) +
         "\n";
+  if (report.DecidedInExtended > 0)
+    text += "  decided by the extended value:      " + Count(report.DecidedInExtended) +
+            " (a square root is not rational there)\n";
   if (report.FirstMiss) {
     text += "First miss: " + FormatAssignment(report.FirstMiss->Assignment) + " is exactly " +
             report.FirstMiss->ExactValue.ToGroupedInteger(UserThousandsSeparator()) +

@@ -191,13 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A+*B"},
                  2,
                  "",
-                 "column 3: expected a letter A to I, a number, "
+                 "column 3: expected a letter A to Z, a number, a function, "
                  "'-' or '(' here\n  A+*B\n    ^\n"},
         TRunCase{"CaretCountsCharactersNotBytes",
                  {"\u00d7\u00d7A"},
                  2,
                  "",
-                 "at column 1: expected a letter A to I, a number, '-' or '(' here\n"
+                 "at column 1: expected a letter A to Z, a number, a function, '-' or '(' here\n"
                  "  \u00d7\u00d7A\n  ^\n"},
         TRunCase{"ColumnAfterMultiByteCharacters", {"A\u00d7\u00d7"}, 2, "", "at column 2:"},
         TRunCase{"CaretAfterManyMultiByteCharacters",
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A\xff"},
                  2,
                  "",
-                 "at column 2: expected an operator (+ - * / ^), ')' or the end of the formula "
-                 "here\n  A?\n   ^\n"},
+                 "at column 2: expected an operator (+ - * / % ^), a comparison, 'and', 'or', "
+                 "')' or the end of the formula here\n  A?\n   ^\n"},
         TRunCase{"C1ControlIsShownAsAQuestionMark", {"A+\u0085B"}, 2, "", "\n  A+?B\n    ^\n"},
         TRunCase{"CaretUnderWideCharacters",
                  {Repeated("\u4e2d", 400)},

@@ -1,16 +1,20 @@
 // Formulas that users type: parsed once into a postfix program that evaluates without allocating.
 //
-// The language: the letters A to I stand for the digits of an assignment, and a run of adjacent
+// The language: the capital letters stand for the digits of an assignment, and a run of adjacent
 // letters is a number read left to right (BCD is (B*10 + C)*10 + D). Decimal literals (10, 0.5,
-// 1e3) convert to the nearest extended value. The operators are + - * / with the usual precedence,
-// ^ for Power (binding tighter than * / and unary minus, right to left), unary minus and
-// parentheses. A trailing "=?" or "=" is ignored, so each button's caption is itself a formula.
-// Every operation is one extended operation in the order written.
+// 1e3) convert to the nearest extended value. The operators are + - * / and % (the remainder with
+// the dividend's sign) with the usual precedence, ^ for Power (binding tighter than * / % and
+// unary minus, right to left), unary minus, parentheses, and the functions sqrt and abs. A
+// comparison (= <> != < <= > >=) of two numbers is a condition, and conditions join with 'and'
+// and 'or' ('and' first). A trailing "=?" or "=" is ignored, so each button's caption is itself a
+// formula. Every operation is one extended operation in the order written.
 //
 // One evaluator, TProgramEvaluator, runs a program in any number type: TFormulaEvaluator in
 // extended arithmetic here, and the exact check's evaluator in rational arithmetic.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,14 +40,45 @@ inline constexpr std::size_t MaxFormulaLength = 1000;
 // Parentheses, powers and signs nested deeper than this are refused.
 inline constexpr int MaxNesting = 100;
 
-enum class TOperation : std::uint8_t { Constant, Add, Subtract, Multiply, Divide, Power, Negate };
+enum class TOperation : std::uint8_t {
+  Constant,
+  // Numbers to a number.
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Remainder,
+  Power,
+  Negate,
+  SquareRoot,
+  Absolute,
+  // Two numbers to a truth.
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  // Two truths to a truth.
+  And,
+  Or,
+};
 
-// The program works on numbered values: 0 to 8 are the digits A to I, and 9 + k is the result of
-// instruction k. An instruction reads only values numbered below its own.
+// Whether the operation reads a right operand as well as its left one.
+constexpr bool IsBinary(TOperation operation) {
+  return operation != TOperation::Constant && operation != TOperation::Negate &&
+         operation != TOperation::SquareRoot && operation != TOperation::Absolute;
+}
+
+// A formula's value is a number, or a truth: whether its conditions hold.
+enum class TValueKind : std::uint8_t { Number, Truth };
+
+// The program works on numbered values: 0 to 25 are the letters A to Z, and 26 + k is the result
+// of instruction k. An instruction reads only values numbered below its own.
 struct TInstruction {
   TOperation Operation;
   std::uint16_t Left;   // Constant: the index of its literal in Literals()
-  std::uint16_t Right;  // unused by Constant and Negate
+  std::uint16_t Right;  // read only by the operations IsBinary names
   friend bool operator==(const TInstruction&, const TInstruction&) = default;
 };
 
@@ -67,7 +102,7 @@ class TFormula {
   // Throws TFormulaSyntaxError when the text is no formula.
   static TFormula Parse(std::string_view text);
 
-  static constexpr std::uint16_t FirstResult = 9;
+  static constexpr std::uint16_t FirstResult = LetterCount;
 
   // An instruction with the number of its result.
   struct TStep {
@@ -79,11 +114,18 @@ class TFormula {
   // The literals that Constant instructions load: those written, and the 10 of each run of
   // letters.
   const std::vector<TDecimalLiteral>& Literals() const { return LiteralList; }
-  // The number of the formula's value: a digit's, or an instruction's.
+  // The number of the formula's value: a letter's, or an instruction's.
   std::uint16_t ResultValue() const { return Result; }
+  // Whether the formula is a number or a condition.
+  TValueKind Kind() const { return ResultKind; }
+  // The letters it uses as a set (bit k for the letter 'A' + k), and in alphabetical order.
+  std::uint32_t Letters() const { return LetterSet; }
+  const std::vector<std::uint8_t>& LetterList() const { return UsedLetters; }
+  // The first letters of its runs of two letters or more, which puzzles keep from being 0.
+  std::uint32_t LeadingLetters() const { return LeadingLetterSet; }
 
-  // The instructions that depend on no digit, and for each f those that depend on a digit of
-  // index f or more, in program order: what an evaluation must redo when digits from f on change.
+  // The instructions that depend on no letter, and for each f those that depend on a letter of
+  // index f or more, in program order: what an evaluation must redo when letters from f on change.
   const std::vector<TStep>& FixedSteps() const { return Fixed; }
   const std::vector<TStep>& StepsAfterChange(int firstChanged) const {
     return DependingFrom[firstChanged];
@@ -96,15 +138,20 @@ class TFormula {
   std::vector<TInstruction> Program;
   std::vector<TDecimalLiteral> LiteralList;
   std::uint16_t Result = 0;
+  TValueKind ResultKind = TValueKind::Number;
+  std::uint32_t LetterSet = 0;
+  std::uint32_t LeadingLetterSet = 0;
+  std::vector<std::uint8_t> UsedLetters;
   std::vector<TStep> Fixed;
-  std::vector<TStep> DependingFrom[9];
+  std::vector<TStep> DependingFrom[LetterCount];
 };
 
 // Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
-// supplies TNumber, Literal(TDecimalLiteral), Digit(Extended) and Power(base, exponent). Each
-// value is kept from the call before, and a call recomputes only the instructions that depend on
-// a digit that may have changed, in program order, so the result is the same as a full
-// evaluation: to the last bit in extended arithmetic.
+// supplies TNumber, Literal(TDecimalLiteral), Digit(Extended), Power(base, exponent),
+// Remainder(a, b), SquareRoot(a), Absolute(a), Compare(operation, a, b) for the comparisons, and
+// And(a, b) and Or(a, b) on truths. Each value is kept from the call before, and a call
+// recomputes only the instructions that depend on a letter that may have changed, in program
+// order, so the result is the same as a full evaluation: to the last bit in extended arithmetic.
 template <class TArithmetic>
 class TProgramEvaluator {
  public:
@@ -118,24 +165,37 @@ class TProgramEvaluator {
   // The evaluator reads the formula's program on every call, so the formula must outlive it.
   explicit TProgramEvaluator(const TFormula&& formula) = delete;
 
-  // firstChanged: the index of the first digit that differs from the previous call's; 0 on the
-  // first call, which evaluates in full.
+  // The letters A to I from the digits of the nine-letter search. firstChanged: the index of the
+  // first digit that differs from the previous call's; 0 on the first call, which evaluates in
+  // full.
   const TNumber& operator()(const TDigitValues& digits, int firstChanged) {
-    // A full evaluation redoes the instructions that depend on no digit too, so that their
+    for (int k = firstChanged; k < static_cast<int>(digits.size()); ++k)
+      Values[static_cast<std::size_t>(k)] = TArithmetic::Digit(digits[k]);
+    return Recompute(firstChanged, static_cast<int>(digits.size()));
+  }
+  const TNumber& Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
+
+  // Any letters: those the formula uses, from the letter firstChanged on, read from `letters`.
+  const TNumber& operator()(const TLetterValues& letters, int firstChanged) {
+    for (const std::uint8_t letter : Formula->LetterList())
+      if (letter >= firstChanged) Values[letter] = TArithmetic::Digit(letters[letter]);
+    return Recompute(firstChanged, LetterCount);
+  }
+  const TNumber& Evaluate(const TLetterValues& letters) { return (*this)(letters, 0); }
+
+ private:
+  const TNumber& Recompute(int firstChanged, int letterCount) {
+    // A full evaluation redoes the instructions that depend on no letter too, so that their
     // floating-point errors arise inside the search that reads the flags.
     if (firstChanged == 0) {
       for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
     }
-    for (int k = firstChanged; k < 9; ++k)
-      Values[static_cast<std::size_t>(k)] = TArithmetic::Digit(digits[k]);
-    if (firstChanged < 9) {
+    if (firstChanged < letterCount) {
       for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
     }
     return Values[Formula->ResultValue()];
   }
-  const TNumber& Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
 
- private:
   void Compute(const TFormula::TStep& step) {
     const TInstruction& code = step.Code;
     TNumber& result = Values[step.Result];
@@ -155,11 +215,34 @@ class TProgramEvaluator {
       case TOperation::Divide:
         result = Values[code.Left] / Values[code.Right];
         return;
+      case TOperation::Remainder:
+        result = TArithmetic::Remainder(Values[code.Left], Values[code.Right]);
+        return;
       case TOperation::Power:
         result = TArithmetic::Power(Values[code.Left], Values[code.Right]);
         return;
       case TOperation::Negate:
         result = -Values[code.Left];
+        return;
+      case TOperation::SquareRoot:
+        result = TArithmetic::SquareRoot(Values[code.Left]);
+        return;
+      case TOperation::Absolute:
+        result = TArithmetic::Absolute(Values[code.Left]);
+        return;
+      case TOperation::Equal:
+      case TOperation::NotEqual:
+      case TOperation::Less:
+      case TOperation::LessOrEqual:
+      case TOperation::Greater:
+      case TOperation::GreaterOrEqual:
+        result = TArithmetic::Compare(code.Operation, Values[code.Left], Values[code.Right]);
+        return;
+      case TOperation::And:
+        result = TArithmetic::And(Values[code.Left], Values[code.Right]);
+        return;
+      case TOperation::Or:
+        result = TArithmetic::Or(Values[code.Left], Values[code.Right]);
         return;
     }
   }
@@ -169,11 +252,41 @@ class TProgramEvaluator {
   std::vector<TNumber> Values;
 };
 
+// Whether a comparison holds for a and b, which may be numbers of any ordered type.
+template <class TNumber>
+bool Holds(TOperation comparison, const TNumber& a, const TNumber& b) {
+  switch (comparison) {
+    case TOperation::Equal:
+      return a == b;
+    case TOperation::NotEqual:
+      return a != b;
+    case TOperation::Less:
+      return a < b;
+    case TOperation::LessOrEqual:
+      return a <= b;
+    case TOperation::Greater:
+      return a > b;
+    default:
+      return a >= b;
+  }
+}
+
+// Extended arithmetic; a truth is 1 or 0, and a comparison with a NaN fails, as in C.
 struct TExtendedArithmetic {
   using TNumber = Extended;
   static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
   static Extended Digit(Extended digit) { return digit; }
   static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }
+  // Exact: the remainder of two extended values is always an extended value.
+  static Extended Remainder(Extended a, Extended b) { return std::fmod(a, b); }
+  // Correctly rounded by the x87 unit.
+  static Extended SquareRoot(Extended a) { return std::sqrt(a); }
+  static Extended Absolute(Extended a) { return std::fabs(a); }
+  static Extended Compare(TOperation comparison, Extended a, Extended b) {
+    return Holds(comparison, a, b) ? 1 : 0;
+  }
+  static Extended And(Extended a, Extended b) { return a != 0 && b != 0 ? 1 : 0; }
+  static Extended Or(Extended a, Extended b) { return a != 0 || b != 0 ? 1 : 0; }
 };
 
 using TFormulaEvaluator = TProgramEvaluator<TExtendedArithmetic>;

@@ -11,6 +11,13 @@ namespace ninesum {
 // The digits A to I of one assignment, in that order, as extended values.
 using TDigitValues = std::array<Extended, 9>;
 
+// The letters A to Z.
+inline constexpr int LetterCount = 26;
+
+// The digits of an assignment by letter, A to Z; the letters an assignment does not give a digit
+// are not read.
+using TLetterValues = std::array<Extended, LetterCount>;
+
 // f(A,B,C,D,E,F,G,H,I), each digit through the whole-number format.
 std::string FormatAssignment(const TDigitValues& digits);
 

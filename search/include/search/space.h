@@ -1,0 +1,78 @@
+// The assignments of digits to any letters: each of R letters takes a different one of N digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "combo/combo.h"
+#include "search/assignment.h"
+
+namespace ninesum {
+
+class TAssignmentSpace {
+ public:
+  // `letters`: letter codes (0 for A), in alphabetical order; `digits`: different digits from 0
+  // to 9, in ascending order; `notZero`: the letters (bit k for 'A' + k) that may not take 0, as
+  // a number's first letter may not. At most as many letters as digits.
+  TAssignmentSpace(std::vector<std::uint8_t> letters, std::vector<int> digits,
+                   std::uint32_t notZero);
+
+  // The letters A to I over the digits 1 to 9, the nine-letter search's assignments.
+  static TAssignmentSpace NineLetters();
+
+  const std::vector<std::uint8_t>& Letters() const { return LetterCodes; }
+  const std::vector<int>& Digits() const { return DigitList; }
+  bool IsNineLetters() const;
+  // The letters by name, "A,B,C" for the letters A, B and C.
+  std::string LetterNames() const;
+  // How many assignments there are before any is left out for a 0: the permutations of R of N.
+  std::int64_t Size() const;
+
+  // Calls visit(values, firstChanged) for each assignment, in lexicographic order of the letters'
+  // digits taken in alphabetical order of the letters, leaving out those where a letter that may
+  // not be 0 is. `values` holds each letter's digit; firstChanged is the code of the first letter
+  // whose digit differs from the one visited before (0 at the first). A step allocates nothing.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    TLetterValues values{};
+    // No letters at all make one assignment, of nothing.
+    if (LetterCodes.empty()) return visit(static_cast<const TLetterValues&>(values), 0);
+    TComboSet combinations;
+    combinations.Prepare(static_cast<std::uint16_t>(LetterCodes.size()),
+                         static_cast<std::uint16_t>(DigitList.size()), ckPermutations);
+    std::uint8_t visited[MaxComboItems + 1] = {};
+    const std::size_t count = LetterCodes.size();
+    bool first = true;
+    while (combinations.Advance()) {
+      if (HasZeroWhereNotAllowed(combinations)) continue;
+      std::size_t changed = 0;
+      while (!first && changed < count && combinations.Picks[changed + 1] == visited[changed + 1])
+        ++changed;
+      for (std::size_t position = changed; position < count; ++position) {
+        visited[position + 1] = combinations.Picks[position + 1];
+        values[LetterCodes[position]] = DigitList[visited[position + 1] - 1];
+      }
+      // Assignments all differ, so some position has changed since the one visited before.
+      visit(static_cast<const TLetterValues&>(values),
+            first ? 0 : static_cast<int>(LetterCodes[changed]));
+      first = false;
+    }
+  }
+
+ private:
+  bool HasZeroWhereNotAllowed(const TComboSet& combinations) const {
+    for (const std::size_t position : NotZeroPositions)
+      if (DigitList[combinations.Picks[position + 1] - 1] == 0) return true;
+    return false;
+  }
+
+  std::vector<std::uint8_t> LetterCodes;
+  std::vector<int> DigitList;
+  std::vector<std::size_t> NotZeroPositions;
+};
+
+// f(1,2,3) for the letters of `space`, each digit through the whole-number format.
+std::string FormatAssignment(const TLetterValues& values, const TAssignmentSpace& space);
+
+}  // namespace ninesum
