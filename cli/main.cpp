@@ -169,6 +169,8 @@ int Run(const TOptions& options, TOutput& output) {
     formulas.push_back(ParseArgument(text, "formula"));
   const bool puzzle =
       options.Mode ? *options.Mode == TMode::Solve : formulas[0].Kind() == TValueKind::Truth;
+  if (puzzle && options.Below)
+    throw TUsageError{"--below applies to the listing of new smallest values, not to a puzzle"};
   if (puzzle) return SolvePuzzle(options, PuzzleOf(options, std::move(formulas)), output);
   if (formulas.size() > 1)
     throw TUsageError{"expected one FORMULA, got '" + options.Formulas[0] + "' and '" +

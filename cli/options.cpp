@@ -11,11 +11,17 @@ namespace {
 
 constexpr std::string_view HelpBeforeFormulas =
     R"(Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA
+       ninesum-cli [--solve] [--answer NUMBER] [--digits DIGITS] [--leading-zeros]
+                   CONDITION...
 
 The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
 362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
 floating point, and prints every whole result smaller than all whole results before it,
 one line each, as f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.
+
+Given conditions instead, it solves a puzzle of your own: every letter the puzzle uses,
+any of A to Z, stands for a different one of DIGITS, and it prints each assignment where
+all conditions hold, decided in exact arithmetic, then how many there are (see below).
 
 FORMULA is 1 to 4 for the formula of one of the window's buttons:
 )";
@@ -27,10 +33,22 @@ constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
   + - * /      the usual precedence, left to right
   ^            power: binds tighter than * / and a leading minus, right to left, so
                -A^2 is -(A^2) and A^B^C is A^(B^C); whole exponents square repeatedly
+  %            the remainder, with the sign of the dividend: 7 % 3 is 1, -7 % 3 is -1
+  sqrt(x)      the square root, correctly rounded; abs(x) the absolute value
   - ( )        unary minus and parentheses; spaces anywhere between tokens
   =? or =      at the end, ignored, so each button's caption is a formula as it stands
 Two operands side by side (A B, 2A, A2) are an error: write * for a product. Every
 operation is one extended operation in the order written, nothing regrouped.
+
+A CONDITION compares two numbers with = <> != < <= > or >=, and conditions join with
+'and' and 'or' ('and' first) and group with parentheses. Several CONDITION arguments must
+all hold. A number of two letters or more may not start with 0. Each condition is decided
+in exact rational arithmetic, most of them quickly by error bounds of the extended values;
+where a value does not exist (a divisor of 0) the assignment is no solution, and where it
+cannot be found exactly (an irrational square root) the extended verdict decides. After
+the solutions come their count ("unique" for one), the answers' totals, what was skipped,
+and where extended arithmetic alone would have decided otherwise. Letters other than A to I
+first get a line that names them, as f(D,E,M,N,O,R,S,Y), which each solution's line follows.
 
 Examples:
   ninesum-cli 3
@@ -38,6 +56,9 @@ Examples:
   ninesum-cli --below 100 '(A+B)*C - D/E'
   ninesum-cli --every 'A/B' | head
   ninesum-cli --exact 3
+  ninesum-cli 'A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66'
+  ninesum-cli --digits 0-9 --answer MONEY 'SEND + MORE = MONEY'
+  ninesum-cli --digits 0-9 --answer ABC 'ABC % 7 = 1' 'ABC % 11 = 2'
 
 Options:
   --whole      print every assignment whose value passes the whole-number test, in search
@@ -50,6 +71,17 @@ Options:
                exponent is not a whole number at an assignment stops the check there
                (exit status 2)
   --below X    start from X instead of 1,000,000: only values below X are listed
+  --solve      solve the CONDITIONs as a puzzle, as conditions are unless another mode is
+               given
+  --answer NUMBER
+               a number made from each solution, such as FGHI or A*B, printed after it as
+               its value; the summary lists the distinct answers with how often each occurs,
+               and their sum, smallest and largest
+  --digits DIGITS
+               the digits the letters take: a range such as 0-9 (1-9 unless given), a list
+               such as 0,2,4,6,8, or both, as in 1-4,7
+  --leading-zeros
+               let a number of two letters or more start with 0
   -h, --help   show this text and exit
   --version    show the version and exit
 
@@ -61,8 +93,9 @@ Exit status: 0 when the search finished; 1 when it stopped on an error (division
 overflow, an invalid operation, output that cannot be written, or memory that runs out),
 after the lines found before it; 2 for a bad command line, a formula that does not parse,
 or one that --exact cannot check; 3 when --exact finds that exact arithmetic gives another
-list. Like other tools, ninesum-cli ends quietly when the reader of its output goes away
-(as 'head' does), by the signal SIGPIPE.
+list; for a puzzle, 0 when it has a solution and 4 when it has none. Like other tools,
+ninesum-cli ends quietly when the reader of its output goes away (as 'head' does), by the
+signal SIGPIPE.
 )";
 
 Extended ReadBelow(const std::string& text) {

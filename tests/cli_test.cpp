@@ -116,6 +116,13 @@ const std::string Formula3Lines =
     "f(1,2,3,5,4,7,6,8,9)=17\nf(1,2,4,3,9,5,7,6,8)=13\nf(1,2,4,3,9,7,5,6,8)=11\n"
     "f(1,2,5,3,9,6,4,8,7)=8\nf(1,4,5,2,8,7,3,9,6)=5\n";
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
 struct TRunCase {
   std::string Name;
   std::vector<std::string> Arguments;
@@ -322,13 +329,6 @@ TEST(Cli, EndsQuietlyWhenItsReaderGoesAway) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(Cli, WholeListsEveryAssignmentThatPassesTheTest) {
   // A/I is whole when I divides A: I = 1 with any A, 2 with A = 4, 6, 8, 3 with 6, 9, 4 with 8;
   // each with the other seven digits in any of 7! orders.
@@ -487,6 +487,125 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"LC_CTYPE=fr_FR.ISO-8859-1", "LC_NUMERIC=ps_AF.UTF-8"},
                                 ","}),
     [](const testing::TestParamInfo<TLocaleCase>& info) { return info.param.Name; });
+
+const std::string SameVerdict =
+    "Extended arithmetic alone gives the same verdict at every assignment.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Puzzles, Cli,
+    testing::Values(
+        TRunCase{"SmallEquation",
+                 {"--digits", "1-4", "A + B = C"},
+                 0,
+                 "f(A,B,C)\nf(1,2,3)\nf(1,3,4)\nf(2,1,3)\nf(3,1,4)\n"
+                 "4 solutions among 24 assignments\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{
+            "SeveralConditionsUnique",
+            {"A < B", "B < C", "C = 3"},
+            0,
+            "f(A,B,C)\nf(1,2,3)\n1 solution among 504 assignments: it is unique\n" + SameVerdict,
+            ""},
+        TRunCase{"AlphameticWithAnswer",
+                 {"--digits", "0-9", "--answer", "OUT", "TO + GO = OUT"},
+                 0,
+                 "f(G,O,T,U)=X\nf(8,1,2,0)=102\n1 solution among 3,528 assignments: it is "
+                 "unique\nAnswers: 1 distinct value\n  102 from 1 solution\n  over the "
+                 "solution: sum 102, smallest 102, largest 102\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"LeadingZerosWhenAsked",
+                 {"--digits", "0-9", "--leading-zeros", "AB = 3", "B = 3"},
+                 0,
+                 "f(A,B)\nf(0,3)\n1 solution among 90 assignments: it is unique\n" + SameVerdict,
+                 ""},
+        TRunCase{"NoSolution",
+                 {"A + B = 20"},
+                 4,
+                 "f(A,B)\nNo solution among 72 assignments\n" + SameVerdict,
+                 ""},
+        TRunCase{"DivisionByZeroSkipped",
+                 {"--digits", "0-4", "A/B = C"},
+                 4,
+                 "f(A,B,C)\nNo solution among 60 assignments\nSkipped 12 assignments where a "
+                 "divisor is 0: no solution there\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"AllNineLettersHaveNoPatternLine",
+                 {"A/BC+D/EF+G/HI = 1"},
+                 0,
+                 "f(5,3,4,7,6,8,9,1,2)\nf(5,3,4,9,1,2,7,6,8)\nf(7,6,8,5,3,4,9,1,2)\n"
+                 "f(7,6,8,9,1,2,5,3,4)\nf(9,1,2,5,3,4,7,6,8)\nf(9,1,2,7,6,8,5,3,4)\n"
+                 "6 solutions among 362,880 assignments\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"BelowBesideAPuzzle",
+                 {"--below", "1", "A = B"},
+                 2,
+                 "",
+                 "--below applies to the listing of new smallest values"},
+        TRunCase{"ExplicitSolveOfANumber",
+                 {"--solve", "A + B ="},
+                 2,
+                 "",
+                 "'A + B =' is a number, and a puzzle needs conditions such as A + B = C"},
+        TRunCase{"ConditionWithAnotherMode",
+                 {"--whole", "A = B"},
+                 2,
+                 "",
+                 "'A = B' is a condition: leave out the option to solve it as a puzzle"},
+        TRunCase{"SolveAndExact", {"--solve", "--exact", "A = B"}, 2, "", "cannot be combined"},
+        TRunCase{"MoreLettersThanDigits",
+                 {"--digits", "1-3", "A + B = CD"},
+                 2,
+                 "",
+                 "the puzzle has 4 letters, each a different digit, but there are only 3 digits"},
+        TRunCase{"BadDigits", {"--digits", "1-x", "A = B"}, 2, "", "--digits needs digits"},
+        TRunCase{"DigitsTwice", {"--digits", "1-5,3", "A = B"}, 2, "", "the digit 3 comes twice"},
+        TRunCase{"BackwardsDigits", {"--digits", "9-1", "A = B"}, 2, "", "runs backwards"},
+        TRunCase{"UnknownFunction",
+                 {"cbrt(A) = 2"},
+                 2,
+                 "",
+                 "the formula does not parse at column 1: unknown word 'cbrt'"},
+        TRunCase{"MissingSide",
+                 {"A + B = and C = D"},
+                 2,
+                 "",
+                 "column 9: expected a condition before 'and'\n  A + B = and C = D\n          ^\n"},
+        TRunCase{"SecondConditionDoesNotParse",
+                 {"A = B", "C <"},
+                 2,
+                 "",
+                 "the formula does not parse at column 4: expected a letter"},
+        TRunCase{"AnswerDoesNotParse",
+                 {"--answer", "A +", "A = B"},
+                 2,
+                 "",
+                 "the answer does not parse at column 4"},
+        TRunCase{"AnswerIsACondition",
+                 {"--answer", "A = B", "A < B"},
+                 2,
+                 "",
+                 "the answer 'A = B' is a condition, not a number"},
+        TRunCase{"PuzzleOptionWithANumber",
+                 {"--digits", "0-9", "A + B"},
+                 2,
+                 "",
+                 "--answer, --digits and --leading-zeros are for puzzles"},
+        TRunCase{"LettersBeyondIInAFormula", {"A + J"}, 2, "", "uses letters beyond I"}),
+    [](const testing::TestParamInfo<TRunCase>& info) { return info.param.Name; });
+
+TEST(Cli, SolvesTheFamousPuzzleExactly) {
+  const TCliResult result = RunCli({"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"});
+  EXPECT_EQ(result.Status, 0);
+  const auto lines = Lines(result.Out);
+  ASSERT_EQ(lines.size(), 138u) << "136 solutions and two lines of summary";
+  EXPECT_EQ(lines[0].rfind("f(", 0), 0u) << "no pattern line for the letters A to I";
+  EXPECT_EQ(lines[136], "136 solutions among 362,880 assignments");
+  EXPECT_EQ(lines[137].rfind("Extended arithmetic alone would count 128: it misses 8", 0), 0u);
+}
 
 TEST(Cli, ReportsTheFirstMissInTheLocalesNumbers) {
   const std::string formula = "((A/B)*C+(D/E)*F+(G/H)*I)*1000";
