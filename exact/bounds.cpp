@@ -18,10 +18,12 @@ constexpr Extended SmallestDenormal = std::numeric_limits<Extended>::denorm_min(
 constexpr Extended Below2To63 = 0x1p63L;
 
 // A bound made of a few roundings of terms that are never negative is off by less than 2^-60 of
-// itself; this widens it by more, and rounds anything not finite to infinity.
+// itself, and by less than a few denormals where its terms fall below the normal range; this
+// widens it by more, and rounds anything not finite to infinity. A term too large for an extended
+// value becomes infinite, never wrongly small: no bound divides by a product that could overflow.
 Extended Widened(Extended bound) {
   if (!(bound < Infinity)) return Infinity;
-  return bound * (1 + 0x1p-56L) + SmallestDenormal;
+  return bound * (1 + 0x1p-56L) + 4 * SmallestDenormal;
 }
 
 Extended Rounding(Extended result) { return HalfUnit * std::fabs(result) + SmallestDenormal; }
@@ -71,8 +73,8 @@ TBounded operator*(const TBounded& a, const TBounded& b) {
                            a.Bound * b.Bound + Rounding(product))};
 }
 
-// A/B - a/b = (A db' - B da') / (b B), with |b| >= |B| - db > 0; where db reaches |B| the divisor
-// may be 0 and nothing is known.
+// A/B - a/b = (A db' - B da') / (b B), with |b| >= |B| - db > 0, so its size is at most
+// (|A/B| db + da) / (|B| - db); where db reaches |B| the divisor may be 0 and nothing is known.
 TBounded operator/(const TBounded& a, const TBounded& b) {
   const Extended quotient = a.Value / b.Value;
   const Extended divisor = std::fabs(b.Value);
@@ -80,8 +82,7 @@ TBounded operator/(const TBounded& a, const TBounded& b) {
       quotient * b.Value == a.Value)
     return {quotient, 0};
   if (!(b.Bound < divisor)) return {quotient, Infinity};
-  const Extended spread =
-      (std::fabs(a.Value) * b.Bound + divisor * a.Bound) / ((divisor - b.Bound) * divisor);
+  const Extended spread = (std::fabs(a.Value) / divisor * b.Bound + a.Bound) / (divisor - b.Bound);
   return {quotient, Widened(spread + Rounding(quotient))};
 }
 

@@ -382,6 +382,7 @@ class TFormulaParser {
       literal.Exponent += negative ? -written : written;
     }
     Normalise(literal);
+    literal.Exponent = std::clamp(literal.Exponent, -MaxWrittenExponent, MaxWrittenExponent);
     WrittenLiterals.push_back({Formula.LiteralList.size(), start, Position});
     return EmitConstant(std::move(literal));
   }
@@ -409,7 +410,8 @@ class TFormulaParser {
     literal.Exponent = digits.empty() ? 0 : literal.Exponent + static_cast<std::int64_t>(trailing);
   }
 
-  // Far beyond any exponent that matters, and far from overflowing once digits are counted in.
+  // Far beyond any exponent that matters, and far from overflowing once digits are counted in; a
+  // literal's exponent is cut to it once they are, so that it reads back the same.
   static constexpr std::int64_t MaxWrittenExponent = std::int64_t{1} << 40;
 
   // Where a literal of the formula stands in the text.

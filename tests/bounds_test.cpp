@@ -105,6 +105,7 @@ TEST_P(BoundsHold, AtEveryAssignmentChecked) {
   TBoundedEvaluator bounded(formula);
   TProgramEvaluator<TFineArithmetic> fine(formula);
   TFormulaSearch search;
+  // Far below any rounding of an extended value, relative to the value.
   const mpf_class slack("1e-250", 1024);
   int checked = 0, known = 0, step = 0, broken = 0;
   search.ForEachAssignment(
@@ -126,7 +127,7 @@ TEST_P(BoundsHold, AtEveryAssignmentChecked) {
           const TRational exactLimit = TRational::FromExtended(value.Bound);
           plain = mpq_class(exactPlain.ToString());
           limit = mpq_class(exactLimit.ToString());
-          broken += abs(mpf_class(reference.Value - plain)) > limit + slack;
+          broken += abs(mpf_class(reference.Value - plain)) > limit + slack * abs(reference.Value);
         }
         if (broken == 1) ADD_FAILURE() << "first broken at " << FormatAssignment(digits);
         return 0;
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         "sqrt(A/B) + sqrt(C/D)", "sqrt(A/B - C/D + 5)", "AB % C", "(A/B) % (C/D)", "(A*0.1) % 0.3",
         "(A + 0.3) % B", "abs(A/B - C/D)", "-(A/B)^C", "ABCDEFGHI/(A-B)", "1/(A/B - C/D)",
         "ABCDEFGHI * (A/B - C/D + E/F - G/H)", "(A/B - C/D + E/F - G/H) * ABCDEFGHI",
-        "(A/B - C/D)^I", "(1 + (A/B - C/D)/1e10)^GHI",
+        "(A/B - C/D)^I", "(1 + (A/B - C/D)/1e10)^GHI", "A/BCDEFG^HI", "A/(BCDEFG^HI*1e2000)",
         // Conditions: equalities that rounding can hide, orders, and their joins.
         "A/B + C/D = E/F", "A/3*3 = A", "(A/B)^C = (D/E)^F", "sqrt(A)*sqrt(B) < sqrt(A*B)",
         "A/B + C/D + E/F = 1.1", "AB % C = D", "(A + 0.3) % B < 0.4", "A/B < C/D or E = F",
