@@ -16,19 +16,110 @@ struct TVerdict {
   TMissing Missing;  // why exact arithmetic could not decide, for NoValue and DecidedByPlain
 };
 
-// The evaluators of one formula: bounded for every assignment, exact only where the bounds leave
-// the verdict open. Each evaluates incrementally, so each keeps the first letter changed since
-// it last evaluated.
-struct TFormulaEvaluators {
-  explicit TFormulaEvaluators(const TFormula& formula) : Bounded(formula), Exact(formula) {}
+// The values a formula can take where its letters range over [Lowest, Highest]: an interval for
+// each value, found once before the search.
+struct TRange {
+  Extended Lowest, Highest;
+};
+
+// Whether the formula's extended evaluation is exact for every assignment of the digits from
+// `lowest` to `highest`: it adds, subtracts, multiplies and takes remainders of whole numbers
+// whose magnitudes, over all those assignments, stay below 2^62, where every such operation is
+// exact, and no remainder's divisor can be 0. Comparisons and their joins of exact values are
+// then the exact verdicts, and no value can be missing. Alphametics are made of nothing else.
+bool ComputesExactly(const TFormula& formula, int lowest, int highest) {
+  constexpr Extended Limit = 0x1p62L;
+  std::vector<TRange> ranges(TFormula::FirstResult + formula.Code().size(),
+                             TRange{static_cast<Extended>(lowest), static_cast<Extended>(highest)});
+  const auto magnitude = [](const TRange& range) {
+    return std::max(std::fabs(range.Lowest), std::fabs(range.Highest));
+  };
+  for (std::size_t k = 0; k < formula.Code().size(); ++k) {
+    const TInstruction& code = formula.Code()[k];
+    const TRange a = ranges[code.Left], b = ranges[code.Right];
+    TRange& result = ranges[TFormula::FirstResult + k];
+    switch (code.Operation) {
+      case TOperation::Constant: {
+        const Extended value = formula.Literals()[code.Left].Value;
+        if (!IsWhole(value) ||
+            !TBoundedArithmetic::Literal(formula.Literals()[code.Left]).IsExact())
+          return false;
+        result = {value, value};
+        break;
+      }
+      case TOperation::Add:
+        result = {a.Lowest + b.Lowest, a.Highest + b.Highest};
+        break;
+      case TOperation::Subtract:
+        result = {a.Lowest - b.Highest, a.Highest - b.Lowest};
+        break;
+      case TOperation::Multiply: {
+        const Extended corners[] = {a.Lowest * b.Lowest, a.Lowest * b.Highest, a.Highest * b.Lowest,
+                                    a.Highest * b.Highest};
+        result = {*std::min_element(std::begin(corners), std::end(corners)),
+                  *std::max_element(std::begin(corners), std::end(corners))};
+        break;
+      }
+      case TOperation::Remainder: {
+        if (b.Lowest <= 0 && b.Highest >= 0) return false;
+        const Extended largest = std::min(magnitude(a), magnitude(b));
+        result = {-largest, largest};
+        break;
+      }
+      case TOperation::Negate:
+        result = {-a.Highest, -a.Lowest};
+        break;
+      case TOperation::Absolute:
+        result = {0, magnitude(a)};
+        break;
+      case TOperation::Equal:
+      case TOperation::NotEqual:
+      case TOperation::Less:
+      case TOperation::LessOrEqual:
+      case TOperation::Greater:
+      case TOperation::GreaterOrEqual:
+      case TOperation::And:
+      case TOperation::Or:
+        result = {0, 1};
+        break;
+      case TOperation::Divide:
+      case TOperation::Power:
+      case TOperation::SquareRoot:
+        return false;
+    }
+    if (!(magnitude(result) < Limit)) return false;
+  }
+  return true;
+}
+
+// The evaluators of one condition: its exact verdict at every assignment, from the plain extended
+// evaluation where that is exact, from the bounded one otherwise; and the exact evaluation, only
+// where the bounds leave the verdict open. Each evaluates incrementally, so each keeps the first
+// letter changed since it last evaluated.
+class TConditionEvaluators {
+ public:
+  TConditionEvaluators(const TFormula& formula, const TAssignmentSpace& space)
+      : Bounded(formula), Exact(formula) {
+    const auto [lowest, highest] =
+        std::minmax_element(space.Digits().begin(), space.Digits().end());
+    if (!space.Digits().empty() && ComputesExactly(formula, *lowest, *highest))
+      Plain.emplace(formula);
+  }
+
+  TBounded Truth(const TLetterValues& values, int firstChanged) {
+    if (Plain) return {(*Plain)(values, firstChanged), 0};
+    return Bounded(values, firstChanged);
+  }
+
   TBoundedEvaluator Bounded;
+  std::optional<TFormulaEvaluator> Plain;
   TPartialEvaluator Exact;
 };
 
 class TJudge {
  public:
-  explicit TJudge(const TPuzzle& puzzle) {
-    for (const TFormula& condition : puzzle.Conditions) Conditions.emplace_back(condition);
+  TJudge(const TPuzzle& puzzle, const TAssignmentSpace& space) {
+    for (const TFormula& condition : puzzle.Conditions) Conditions.emplace_back(condition, space);
     if (puzzle.Answer) {
       AnswerPlain.emplace(*puzzle.Answer);
       AnswerExact.emplace(*puzzle.Answer);
@@ -39,8 +130,8 @@ class TJudge {
     ExactStale = std::min(ExactStale, firstChanged);
     AnswerStale = std::min(AnswerStale, firstChanged);
     bool plain = true, allKnown = true, anyKnownFalse = false;
-    for (TFormulaEvaluators& condition : Conditions) {
-      const TBounded truth = condition.Bounded(values, firstChanged);
+    for (TConditionEvaluators& condition : Conditions) {
+      const TBounded truth = condition.Truth(values, firstChanged);
       plain = plain && truth.Value != 0;
       allKnown = allKnown && truth.IsKnown();
       anyKnownFalse = anyKnownFalse || (truth.IsKnown() && truth.Value == 0);
@@ -65,7 +156,7 @@ class TJudge {
   // All conditions must hold: false wins over a missing value, which wins over true.
   TVerdict JudgeExactly(const TLetterValues& values, bool plain) {
     TPartial all{TRational::FromInteger(1)};
-    for (TFormulaEvaluators& condition : Conditions)
+    for (TConditionEvaluators& condition : Conditions)
       all = TPartialArithmetic::And(all, condition.Exact(values, ExactStale));
     ExactStale = LetterCount;
     if (all.IsKnown()) return {plain, all.Value.IsZero() ? TOutcome::Fails : TOutcome::Holds, {}};
@@ -74,7 +165,7 @@ class TJudge {
     return {plain, noValue ? TOutcome::NoValue : TOutcome::DecidedByPlain, all.Missing};
   }
 
-  std::vector<TFormulaEvaluators> Conditions;
+  std::vector<TConditionEvaluators> Conditions;
   std::optional<TFormulaEvaluator> AnswerPlain;
   std::optional<TPartialEvaluator> AnswerExact;
   // The first letter that changed since the exact evaluators last ran; LetterCount for none.
@@ -120,7 +211,7 @@ std::uint32_t TPuzzle::LeadingLetters() const {
 
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const std::function<void()>& tick) {
-  TJudge judge(puzzle);
+  TJudge judge(puzzle, space);
   TSolveReport report;
   space.ForEach([&](const TLetterValues& values, int firstChanged) {
     if (tick) tick();

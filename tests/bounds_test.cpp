@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         "sqrt(A/B) + sqrt(C/D)", "sqrt(A/B - C/D + 5)", "AB % C", "(A/B) % (C/D)", "(A*0.1) % 0.3",
         "(A + 0.3) % B", "abs(A/B - C/D)", "-(A/B)^C", "ABCDEFGHI/(A-B)", "1/(A/B - C/D)",
         "ABCDEFGHI * (A/B - C/D + E/F - G/H)", "(A/B - C/D + E/F - G/H) * ABCDEFGHI",
-        "(A/B - C/D)^I", "(1 + (A/B - C/D)/1e10)^GHI", "A/BCDEFG^HI", "A/(BCDEFG^HI*1e2000)",
+        "(A/B - C/D)^I", "(1 + (A/B - C/D)/1e10)^GHI", "A/BCDEFG^HI", "A/BC^DE",
         // Conditions: equalities that rounding can hide, orders, and their joins.
         "A/B + C/D = E/F", "A/3*3 = A", "(A/B)^C = (D/E)^F", "sqrt(A)*sqrt(B) < sqrt(A*B)",
         "A/B + C/D + E/F = 1.1", "AB % C = D", "(A + 0.3) % B < 0.4", "A/B < C/D or E = F",
