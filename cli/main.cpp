@@ -130,7 +130,7 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
         if (answer) line.append("=").append(FormatAnswer(*answer));
         output.Line(line);
       },
-      [&] { output.Progress.Tick(); });
+      [&](std::int64_t done) { output.Progress.Update(done); });
   output.Text(FormatSolveReport(report, space));
   output.Flush();
   return report.Solutions > 0 ? 0 : ExitNoSolution;

@@ -20,6 +20,11 @@ class TProgress {
   void Tick() {
     if (++Done % CheckEvery == 0 && Terminal) Show();
   }
+  // The count of assignments done, where they are counted elsewhere.
+  void Update(std::int64_t done) {
+    Done = done;
+    if (Terminal && Done > 0) Show();
+  }
   // Takes the line away, before other output and at the end.
   void Clear();
 

@@ -33,6 +33,8 @@ TBounded TBoundedArithmetic::Literal(const TDecimalLiteral& literal) {
 // jump by a whole divisor.
 TBounded TBoundedArithmetic::Remainder(const TBounded& a, const TBounded& b) {
   const Extended remainder = std::fmod(a.Value, b.Value);
+  // A divisor that may be 0 leaves the remainder without a value.
+  if (!(b.Bound < std::fabs(b.Value))) return {remainder, Infinity};
   if (a.IsExact() && b.IsExact()) return {remainder, 0};
   const TBounded quotient = a / b;
   if (!IsFinite(quotient)) return {remainder, Infinity};

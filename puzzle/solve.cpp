@@ -1,5 +1,9 @@
 // Deciding each assignment of a puzzle, and the search over all of them.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 
 #include "exact/bounds.h"
 #include "puzzle/puzzle.h"
@@ -195,6 +199,128 @@ void Count(TSolveReport& report, const TVerdict& verdict) {
   }
 }
 
+// Spaces of this many assignments or more are searched by several threads, a part each.
+constexpr std::int64_t ParallelFrom = 1000000;
+// How often the progress is told, in assignments of a search by one thread.
+constexpr std::int64_t ProgressEvery = 4096;
+
+// Judges one assignment and counts it into the report; calls `solution` with it and its answer
+// where it is one.
+template <class OnSolution>
+void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int firstChanged,
+          OnSolution solution) {
+  ++report.Assignments;
+  const TVerdict verdict = judge.Judge(values, firstChanged);
+  Count(report, verdict);
+  const bool holds = verdict.Outcome == TOutcome::Holds ||
+                     (verdict.Outcome == TOutcome::DecidedByPlain && verdict.Plain);
+  report.PlainSolutions += verdict.Plain;
+  if (holds != verdict.Plain) {
+    ++(holds ? report.MissedByPlain : report.AcceptedByPlain);
+    if (!report.FirstDisagreement) report.FirstDisagreement = values;
+  }
+  if (!holds) return;
+  ++report.Solutions;
+  if (!judge.HasAnswer()) return solution(values, nullptr);
+  const TAnswerValue answer = judge.Answer(values);
+  auto& totals = report.PlainAnswerTotals;
+  totals.Smallest = report.Solutions == 1 ? answer.Plain : std::min(totals.Smallest, answer.Plain);
+  totals.Largest = report.Solutions == 1 ? answer.Plain : std::max(totals.Largest, answer.Plain);
+  totals.Sum = totals.Sum + answer.Plain;
+  if (answer.Exact) {
+    ++report.ExactAnswers[*answer.Exact];
+  } else {
+    ++report.PlainAnswers[answer.Plain];
+  }
+  solution(values, &answer);
+}
+
+// Adds a later part's report to the one of the parts before it.
+void Merge(TSolveReport& report, const TSolveReport& part) {
+  if (part.Solutions > 0 && report.Solutions > 0) {
+    auto& totals = report.PlainAnswerTotals;
+    totals.Sum = totals.Sum + part.PlainAnswerTotals.Sum;
+    totals.Smallest = std::min(totals.Smallest, part.PlainAnswerTotals.Smallest);
+    totals.Largest = std::max(totals.Largest, part.PlainAnswerTotals.Largest);
+  } else if (part.Solutions > 0) {
+    report.PlainAnswerTotals = part.PlainAnswerTotals;
+  }
+  report.Assignments += part.Assignments;
+  report.Solutions += part.Solutions;
+  report.PlainSolutions += part.PlainSolutions;
+  report.MissedByPlain += part.MissedByPlain;
+  report.AcceptedByPlain += part.AcceptedByPlain;
+  if (!report.FirstDisagreement) report.FirstDisagreement = part.FirstDisagreement;
+  report.SkippedForDivisionByZero += part.SkippedForDivisionByZero;
+  report.SkippedForNegativeRoot += part.SkippedForNegativeRoot;
+  report.DecidedByPlainForIrrationalRoot += part.DecidedByPlainForIrrationalRoot;
+  report.DecidedByPlainForPower += part.DecidedByPlainForPower;
+  report.DecidedByPlainForSize += part.DecidedByPlainForSize;
+  for (const auto& [answer, count] : part.ExactAnswers) report.ExactAnswers[answer] += count;
+  for (const auto& [answer, count] : part.PlainAnswers) report.PlainAnswers[answer] += count;
+}
+
+// One part searched by a thread of its own, its solutions kept until the parts before it are
+// visited: the letters' digits in the space's order, and the answers.
+struct TPartOutcome {
+  TSolveReport Report;
+  std::vector<std::uint8_t> Digits;
+  std::vector<TAnswerValue> Answers;
+};
+
+TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                             const TSolutionVisit& visit, const TSolveProgress& progress,
+                             unsigned threadCount) {
+  std::vector<TPartOutcome> outcomes(space.PartCount());
+  std::atomic<std::size_t> nextPart{0};
+  std::atomic<std::int64_t> done{0};
+  std::atomic<unsigned> running{threadCount};
+  std::vector<std::exception_ptr> failures(threadCount);
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < threadCount; ++k) {
+    threads.emplace_back([&, k] {
+      try {
+        for (std::size_t part; (part = nextPart++) < outcomes.size();) {
+          TJudge judge(puzzle, space);
+          TPartOutcome& outcome = outcomes[part];
+          space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+            Step(judge, outcome.Report, values, firstChanged,
+                 [&](const TLetterValues& solution, const TAnswerValue* answer) {
+                   for (const std::uint8_t letter : space.Letters())
+                     outcome.Digits.push_back(static_cast<std::uint8_t>(solution[letter]));
+                   if (answer) outcome.Answers.push_back(*answer);
+                 });
+            if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
+          });
+        }
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+      --running;
+    });
+  }
+  while (running > 0) {
+    if (progress) progress(done);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+
+  TSolveReport report;
+  TLetterValues values{};
+  const std::size_t letterCount = space.Letters().size();
+  for (const TPartOutcome& outcome : outcomes) {
+    Merge(report, outcome.Report);
+    for (std::size_t solution = 0; solution * letterCount < outcome.Digits.size(); ++solution) {
+      for (std::size_t k = 0; k < letterCount; ++k)
+        values[space.Letters()[k]] = outcome.Digits[solution * letterCount + k];
+      visit(values, outcome.Answers.empty() ? nullptr : &outcome.Answers[solution]);
+    }
+  }
+  return report;
+}
+
 }  // namespace
 
 std::uint32_t TPuzzle::Letters() const {
@@ -209,37 +335,19 @@ std::uint32_t TPuzzle::LeadingLetters() const {
   return letters;
 }
 
+// A large space is searched by as many threads as the machine runs at once; the results and the
+// order of the solutions are those of a search by one thread.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
-                   const TSolutionVisit& visit, const std::function<void()>& tick) {
+                   const TSolutionVisit& visit, const TSolveProgress& progress) {
+  const unsigned threads =
+      std::min<std::size_t>(std::thread::hardware_concurrency(), space.PartCount());
+  if (space.Size() >= ParallelFrom && threads > 1)
+    return SolveInParallel(puzzle, space, visit, progress, threads);
   TJudge judge(puzzle, space);
   TSolveReport report;
   space.ForEach([&](const TLetterValues& values, int firstChanged) {
-    if (tick) tick();
-    ++report.Assignments;
-    const TVerdict verdict = judge.Judge(values, firstChanged);
-    Count(report, verdict);
-    const bool holds = verdict.Outcome == TOutcome::Holds ||
-                       (verdict.Outcome == TOutcome::DecidedByPlain && verdict.Plain);
-    report.PlainSolutions += verdict.Plain;
-    if (holds != verdict.Plain) {
-      ++(holds ? report.MissedByPlain : report.AcceptedByPlain);
-      if (!report.FirstDisagreement) report.FirstDisagreement = values;
-    }
-    if (!holds) return;
-    ++report.Solutions;
-    if (!judge.HasAnswer()) return visit(values, nullptr);
-    const TAnswerValue answer = judge.Answer(values);
-    auto& totals = report.PlainAnswerTotals;
-    totals.Smallest =
-        report.Solutions == 1 ? answer.Plain : std::min(totals.Smallest, answer.Plain);
-    totals.Largest = report.Solutions == 1 ? answer.Plain : std::max(totals.Largest, answer.Plain);
-    totals.Sum = totals.Sum + answer.Plain;
-    if (answer.Exact) {
-      ++report.ExactAnswers[*answer.Exact];
-    } else {
-      ++report.PlainAnswers[answer.Plain];
-    }
-    visit(values, &answer);
+    Step(judge, report, values, firstChanged, visit);
+    if (progress && report.Assignments % ProgressEvery == 0) progress(report.Assignments);
   });
   return report;
 }

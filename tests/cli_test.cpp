@@ -443,6 +443,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "ninesum-cli: the formula cannot be checked exactly: an exact value grows beyond "
                   "1048576 bits\n"},
+        TExactRun{"IrrationalRootsDecidedByTheExtendedValue",
+                  {"--exact", "sqrt(A)*B"},
+                  0,
+                  "  exactly whole:                      120,960\n"
+                  "  passing the extended whole test:    120,960\n"
+                  "  exactly whole but missed:           0\n"
+                  "  accepted but not exactly whole:     0\n"
+                  "  decided by the extended value:      241,920 (a square root is not rational "
+                  "there)\nThe list is the same as exact arithmetic gives.\n",
+                  ""},
+        TExactRun{"RemaindersOfNegativeNumbers",
+                  {"--exact", "(A-B) % C + D"},
+                  0,
+                  "The list is the same as exact arithmetic gives.",
+                  ""},
         TExactRun{"ZeroNeedsNoLargeValue",
                   {"--exact", "0e400000+A"},
                   0,

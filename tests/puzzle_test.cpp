@@ -366,5 +366,55 @@ TEST(PuzzleSolve, PuzzleWithoutLettersHasOneAssignment) {
   EXPECT_EQ(SolveText({"0.1 + 0.2 = 0.3"}).Solutions, 1) << "exactly, though not in extended";
 }
 
+// A puzzle of 1,814,400 assignments, which the search splits among threads: the solutions come in
+// the order of a plain walk through the assignments, and so do the counts and answers. Where the
+// divisor is 0 the first condition has no value, and the assignment is skipped unless the second
+// is false.
+TEST(PuzzleSolve, GivesTheSameResultsWhenSplitAmongThreads) {
+  TPuzzle puzzle;
+  puzzle.Conditions.push_back(TFormula::Parse("(A + B) % (C - D - 1) = E and F + G > H"));
+  puzzle.Answer = TFormula::Parse("H - A");
+  const TAssignmentSpace space({0, 1, 2, 3, 4, 5, 6, 7}, ZeroToNine, 0);
+  ASSERT_GE(space.Size(), 1000000);
+  std::vector<std::vector<int>> solutions;
+  std::vector<long> answers;
+  const TSolveReport report =
+      Solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+        solutions.emplace_back(values.begin(), values.begin() + 8);
+        answers.push_back(std::stol(answer->Exact->ToString()));
+      });
+  std::vector<std::vector<int>> expected;
+  std::int64_t skipped = 0;
+  std::vector<int> d(8);
+  std::function<void(int, int)> place = [&](int position, int used) {
+    if (position == 8) {
+      const int divisor = d[2] - d[3] - 1;
+      const bool second = d[5] + d[6] > d[7];
+      if (divisor == 0) {
+        skipped += second;
+      } else if ((d[0] + d[1]) % divisor == d[4] && second) {
+        expected.push_back(d);
+      }
+      return;
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+      if ((used >> digit & 1) != 0) continue;
+      d[position] = digit;
+      place(position + 1, used | 1 << digit);
+    }
+  };
+  place(0, 0);
+  EXPECT_EQ(report.Assignments, 1814400);
+  ASSERT_GT(expected.size(), 1000u);
+  ASSERT_EQ(solutions, expected);
+  EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(expected.size()));
+  EXPECT_EQ(report.SkippedForDivisionByZero, skipped);
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(answers[k], expected[k][7] - expected[k][0]) << k;
+  std::int64_t answered = 0;
+  for (const auto& [answer, count] : report.ExactAnswers) answered += count;
+  EXPECT_EQ(answered, report.Solutions);
+}
+
 }  // namespace
 }  // namespace ninesum

@@ -72,10 +72,13 @@ struct TSolveReport {
 // Called for each solution in search order, with its answer where the puzzle has one.
 using TSolutionVisit = std::function<void(const TLetterValues&, const TAnswerValue*)>;
 
+// Told from time to time, on the calling thread, how many assignments have been tried.
+using TSolveProgress = std::function<void(std::int64_t assignmentsDone)>;
+
 // Tries every assignment of `space`, which must give each letter of the puzzle a digit, calling
-// `visit` for each solution and `tick`, where given, for each assignment tried.
+// `visit` for each solution in search order, on the calling thread.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
-                   const TSolutionVisit& visit, const std::function<void()>& tick = {});
+                   const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
 // An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, or
 // where it has no exact value the extended one with 21 significant digits.

@@ -35,23 +35,46 @@ class TAssignmentSpace {
   // whose digit differs from the one visited before (0 at the first). A step allocates nothing.
   template <class Visit>
   void ForEach(Visit visit) const {
+    bool first = true;
+    for (std::size_t part = 0; part < PartCount(); ++part) {
+      ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+        // A part's first assignment changes every letter from the first on.
+        visit(values, first || firstChanged != 0 ? firstChanged : LetterCodes[0]);
+        first = false;
+      });
+    }
+  }
+
+  // The assignments fall into parts, one for each digit of the first letter, which together are
+  // all of them in order: each part can be searched on its own, as by another thread.
+  std::size_t PartCount() const { return LetterCodes.empty() ? 1 : DigitList.size(); }
+
+  // The same as ForEach for the assignments of one part; firstChanged counts from its first.
+  template <class Visit>
+  void ForEachInPart(std::size_t part, Visit visit) const {
     TLetterValues values{};
     // No letters at all make one assignment, of nothing.
     if (LetterCodes.empty()) return visit(static_cast<const TLetterValues&>(values), 0);
-    TComboSet combinations;
-    combinations.Prepare(static_cast<std::uint16_t>(LetterCodes.size()),
-                         static_cast<std::uint16_t>(DigitList.size()), ckPermutations);
-    std::uint8_t visited[MaxComboItems + 1] = {};
+    if (DigitList[part] == 0 && !NotZeroPositions.empty() && NotZeroPositions[0] == 0) return;
+    values[LetterCodes[0]] = DigitList[part];
+    std::vector<int> rest = DigitList;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(part));
     const std::size_t count = LetterCodes.size();
+    if (count == 1) return visit(static_cast<const TLetterValues&>(values), 0);
+    TComboSet combinations;
+    combinations.Prepare(static_cast<std::uint16_t>(count - 1),
+                         static_cast<std::uint16_t>(rest.size()), ckPermutations);
+    std::uint8_t visited[MaxComboItems + 1] = {};
     bool first = true;
     while (combinations.Advance()) {
-      if (HasZeroWhereNotAllowed(combinations)) continue;
-      std::size_t changed = 0;
-      while (!first && changed < count && combinations.Picks[changed + 1] == visited[changed + 1])
+      if (HasZeroWhereNotAllowed(combinations, rest)) continue;
+      // Position p of the assignment is pick p of the rest's combination.
+      std::size_t changed = 1;
+      while (!first && changed < count && combinations.Picks[changed] == visited[changed])
         ++changed;
       for (std::size_t position = changed; position < count; ++position) {
-        visited[position + 1] = combinations.Picks[position + 1];
-        values[LetterCodes[position]] = DigitList[visited[position + 1] - 1];
+        visited[position] = combinations.Picks[position];
+        values[LetterCodes[position]] = rest[visited[position] - 1];
       }
       // Assignments all differ, so some position has changed since the one visited before.
       visit(static_cast<const TLetterValues&>(values),
@@ -61,9 +84,9 @@ class TAssignmentSpace {
   }
 
  private:
-  bool HasZeroWhereNotAllowed(const TComboSet& combinations) const {
+  bool HasZeroWhereNotAllowed(const TComboSet& combinations, const std::vector<int>& rest) const {
     for (const std::size_t position : NotZeroPositions)
-      if (DigitList[combinations.Picks[position + 1] - 1] == 0) return true;
+      if (position > 0 && rest[combinations.Picks[position] - 1] == 0) return true;
     return false;
   }
 
