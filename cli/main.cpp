@@ -110,16 +110,8 @@ void NoteConstantFormula(TOutput& output, const TFormula& formula, const std::st
 // Every solution of the puzzle, a pattern line first where the letters are not A to I, then the
 // summary; the exit status says whether there was a solution.
 int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output) {
-  std::vector<std::uint8_t> letters;
-  for (int letter = 0; letter < LetterCount; ++letter)
-    if ((puzzle.Letters() >> letter & 1) != 0) letters.push_back(static_cast<std::uint8_t>(letter));
-  const std::vector<int> digits =
-      options.Digits.value_or(std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9});
-  if (letters.size() > digits.size())
-    throw TUsageError{"the puzzle has " + std::to_string(letters.size()) +
-                      " letters, each a different digit, but there are only " +
-                      std::to_string(digits.size()) + " digits"};
-  const TAssignmentSpace space(letters, digits, options.LeadingZeros ? 0 : puzzle.LeadingLetters());
+  const TAssignmentSpace space =
+      PuzzleSpace(puzzle, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
   output.Progress.SetTotal(space.Size());
   const char* valued = puzzle.Answer ? "=X" : "";
   if (!space.IsNineLetters()) output.Line("f(" + space.LetterNames() + ")" + valued);
@@ -130,7 +122,10 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
         if (answer) line.append("=").append(FormatAnswer(*answer));
         output.Line(line);
       },
-      [&](std::int64_t done) { output.Progress.Update(done); });
+      [&](std::int64_t done) {
+        output.Progress.Update(done);
+        return true;
+      });
   output.Text(FormatSolveReport(report, space));
   output.Flush();
   return report.Solutions > 0 ? 0 : ExitNoSolution;
@@ -249,6 +244,10 @@ int main(int argc, char** argv) {
     ReportError(output, std::string("the ") + unparsed.What + " does not parse at column " +
                             std::to_string(marked.Column) + ": " + unparsed.Error.what() + "\n" +
                             marked.Marked);
+    return ExitUsage;
+  } catch (const TTooFewDigits& error) {
+    ReportError(output,
+                std::string(error.what()) + "\nTry 'ninesum-cli --help' for more information.");
     return ExitUsage;
   } catch (const TSearchError& error) {
     return ReportSearchError(output, error);

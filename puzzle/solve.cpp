@@ -275,15 +275,17 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
   std::atomic<std::size_t> nextPart{0};
   std::atomic<std::int64_t> done{0};
   std::atomic<unsigned> running{threadCount};
+  std::atomic<bool> stopping{false};
   std::vector<std::exception_ptr> failures(threadCount);
   std::vector<std::thread> threads;
   for (unsigned k = 0; k < threadCount; ++k) {
     threads.emplace_back([&, k] {
       try {
-        for (std::size_t part; (part = nextPart++) < outcomes.size();) {
+        for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
           TJudge judge(puzzle, space);
           TPartOutcome& outcome = outcomes[part];
           space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+            if (stopping) return false;
             Step(judge, outcome.Report, values, firstChanged,
                  [&](const TLetterValues& solution, const TAnswerValue* answer) {
                    for (const std::uint8_t letter : space.Letters())
@@ -291,6 +293,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
                    if (answer) outcome.Answers.push_back(*answer);
                  });
             if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
+            return true;
           });
         }
       } catch (...) {
@@ -300,7 +303,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
     });
   }
   while (running > 0) {
-    if (progress) progress(done);
+    if (progress && !stopping && !progress(done)) stopping = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   for (std::thread& thread : threads) thread.join();
@@ -308,6 +311,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
     if (failure) std::rethrow_exception(failure);
 
   TSolveReport report;
+  report.Stopped = stopping;
   TLetterValues values{};
   const std::size_t letterCount = space.Letters().size();
   for (const TPartOutcome& outcome : outcomes) {
@@ -322,6 +326,38 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
 }
 
 }  // namespace
+
+TTooFewDigits::TTooFewDigits(std::size_t letters, std::size_t digits)
+    : std::runtime_error("the puzzle has " + std::to_string(letters) +
+                         " letters, each a different digit, but there are only " +
+                         std::to_string(digits) + " digits") {}
+
+std::vector<int> DefaultDigits() { return {1, 2, 3, 4, 5, 6, 7, 8, 9}; }
+
+namespace {
+
+TAssignmentSpace SpaceOf(std::uint32_t letterSet, std::uint32_t leadingLetters,
+                         const std::vector<int>& digits, bool leadingZeros) {
+  std::vector<std::uint8_t> letters;
+  for (int letter = 0; letter < LetterCount; ++letter)
+    if ((letterSet >> letter & 1) != 0) letters.push_back(static_cast<std::uint8_t>(letter));
+  if (letters.size() > digits.size()) throw TTooFewDigits(letters.size(), digits.size());
+  return TAssignmentSpace(letters, digits, leadingZeros ? 0 : leadingLetters);
+}
+
+}  // namespace
+
+TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digits,
+                             bool leadingZeros) {
+  return SpaceOf(puzzle.Letters(), puzzle.LeadingLetters(), digits, leadingZeros);
+}
+
+TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
+                              bool leadingZeros) {
+  constexpr std::uint32_t AToI = (1u << 9) - 1;
+  const std::uint32_t letters = (formula.Letters() & ~AToI) == 0 ? AToI : formula.Letters();
+  return SpaceOf(letters, formula.LeadingLetters(), digits, leadingZeros);
+}
 
 std::uint32_t TPuzzle::Letters() const {
   std::uint32_t letters = Answer ? Answer->Letters() : 0;
@@ -347,7 +383,9 @@ TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
   TSolveReport report;
   space.ForEach([&](const TLetterValues& values, int firstChanged) {
     Step(judge, report, values, firstChanged, visit);
-    if (progress && report.Assignments % ProgressEvery == 0) progress(report.Assignments);
+    if (progress && report.Assignments % ProgressEvery == 0 && !progress(report.Assignments))
+      report.Stopped = true;
+    return !report.Stopped;
   });
   return report;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,27 @@ struct TPuzzle {
   std::uint32_t LeadingLetters() const;
 };
 
+// Letters and digits that cannot make an assignment: more letters than digits.
+class TTooFewDigits : public std::runtime_error {
+ public:
+  TTooFewDigits(std::size_t letters, std::size_t digits);
+};
+
+// The digits 1 to 9, which the letters take unless the user chooses others.
+std::vector<int> DefaultDigits();
+
+// The assignments of a puzzle: its letters in alphabetical order, each a different one of
+// `digits`, and where leading zeros are not allowed no number of two letters or more starting
+// with 0. Throws TTooFewDigits.
+TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digits,
+                             bool leadingZeros);
+
+// The assignments of a formula whose value is searched: the letters A to I as always where it
+// uses no other, and its own letters where it does; the same digits and leading zeros as a
+// puzzle's. Throws TTooFewDigits.
+TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
+                              bool leadingZeros);
+
 // An answer's value: exact where exact arithmetic finds it, and always the extended value.
 struct TAnswerValue {
   std::optional<TRational> Exact;
@@ -45,6 +67,9 @@ struct TAnswerValue {
 };
 
 struct TSolveReport {
+  // Whether the progress stopped the search before its end; the counts are those of the
+  // assignments tried.
+  bool Stopped = false;
   std::int64_t Assignments = 0;
   std::int64_t Solutions = 0;
   // What extended arithmetic alone counts, and where it differs from the exact verdict.
@@ -72,8 +97,9 @@ struct TSolveReport {
 // Called for each solution in search order, with its answer where the puzzle has one.
 using TSolutionVisit = std::function<void(const TLetterValues&, const TAnswerValue*)>;
 
-// Told from time to time, on the calling thread, how many assignments have been tried.
-using TSolveProgress = std::function<void(std::int64_t assignmentsDone)>;
+// Told from time to time, on the calling thread, how many assignments have been tried; returns
+// false to stop the search there.
+using TSolveProgress = std::function<bool(std::int64_t assignmentsDone)>;
 
 // Tries every assignment of `space`, which must give each letter of the puzzle a digit, calling
 // `visit` for each solution in search order, on the calling thread.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "combo/combo.h"
@@ -32,17 +33,22 @@ class TAssignmentSpace {
   // Calls visit(values, firstChanged) for each assignment, in lexicographic order of the letters'
   // digits taken in alphabetical order of the letters, leaving out those where a letter that may
   // not be 0 is. `values` holds each letter's digit; firstChanged is the code of the first letter
-  // whose digit differs from the one visited before (0 at the first). A step allocates nothing.
+  // whose digit differs from the one visited before (0 at the first). A visitor that returns a
+  // bool stops the walk by returning false; ForEach returns whether it went to the end. A step
+  // allocates nothing.
   template <class Visit>
-  void ForEach(Visit visit) const {
+  bool ForEach(Visit visit) const {
     bool first = true;
     for (std::size_t part = 0; part < PartCount(); ++part) {
-      ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+      const bool whole = ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
         // A part's first assignment changes every letter from the first on.
-        visit(values, first || firstChanged != 0 ? firstChanged : LetterCodes[0]);
+        const int changed = first || firstChanged != 0 ? firstChanged : LetterCodes[0];
         first = false;
+        return GoesOn(visit, values, changed);
       });
+      if (!whole) return false;
     }
+    return true;
   }
 
   // The assignments fall into parts, one for each digit of the first letter, which together are
@@ -51,16 +57,16 @@ class TAssignmentSpace {
 
   // The same as ForEach for the assignments of one part; firstChanged counts from its first.
   template <class Visit>
-  void ForEachInPart(std::size_t part, Visit visit) const {
+  bool ForEachInPart(std::size_t part, Visit visit) const {
     TLetterValues values{};
     // No letters at all make one assignment, of nothing.
-    if (LetterCodes.empty()) return visit(static_cast<const TLetterValues&>(values), 0);
-    if (DigitList[part] == 0 && !NotZeroPositions.empty() && NotZeroPositions[0] == 0) return;
+    if (LetterCodes.empty()) return GoesOn(visit, values, 0);
+    if (DigitList[part] == 0 && !NotZeroPositions.empty() && NotZeroPositions[0] == 0) return true;
     values[LetterCodes[0]] = DigitList[part];
     std::vector<int> rest = DigitList;
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(part));
     const std::size_t count = LetterCodes.size();
-    if (count == 1) return visit(static_cast<const TLetterValues&>(values), 0);
+    if (count == 1) return GoesOn(visit, values, 0);
     TComboSet combinations;
     combinations.Prepare(static_cast<std::uint16_t>(count - 1),
                          static_cast<std::uint16_t>(rest.size()), ckPermutations);
@@ -77,13 +83,23 @@ class TAssignmentSpace {
         values[LetterCodes[position]] = rest[visited[position] - 1];
       }
       // Assignments all differ, so some position has changed since the one visited before.
-      visit(static_cast<const TLetterValues&>(values),
-            first ? 0 : static_cast<int>(LetterCodes[changed]));
+      if (!GoesOn(visit, values, first ? 0 : static_cast<int>(LetterCodes[changed]))) return false;
       first = false;
     }
+    return true;
   }
 
  private:
+  template <class Visit>
+  static bool GoesOn(Visit& visit, const TLetterValues& values, int firstChanged) {
+    if constexpr (std::is_same_v<decltype(visit(values, firstChanged)), bool>) {
+      return visit(values, firstChanged);
+    } else {
+      visit(values, firstChanged);
+      return true;
+    }
+  }
+
   bool HasZeroWhereNotAllowed(const TComboSet& combinations, const std::vector<int>& rest) const {
     for (const std::size_t position : NotZeroPositions)
       if (position > 0 && rest[combinations.Picks[position] - 1] == 0) return true;
