@@ -18,6 +18,7 @@
 #include "output.h"
 #include "progress.h"
 #include "puzzle/puzzle.h"
+#include "puzzle/values.h"
 #include "rtl/format.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
@@ -107,6 +108,39 @@ void NoteConstantFormula(TOutput& output, const TFormula& formula, const std::st
                             std::to_string(BuiltInFormulaCount));
 }
 
+// A formula's values over letters or digits other than A to I over 1 to 9, in the lines of the
+// nine-letter search's listings after a pattern line that names the letters.
+int ListValues(const TOptions& options, const TFormula& formula, const TAssignmentSpace& space,
+               TOutput& output) {
+  const TMode mode = options.Mode.value_or(TMode::Listing);
+  if (mode == TMode::Exact)
+    throw TUsageError{"--exact checks formulas over the letters A to I and the digits 1 to 9"};
+  const TValueListing listing = mode == TMode::Every   ? TValueListing::Every
+                                : mode == TMode::Whole ? TValueListing::EveryWhole
+                                                       : TValueListing::NewSmallest;
+  output.Progress.SetTotal(space.Size());
+  output.Line("f(" + space.LetterNames() + ")=X");
+  try {
+    SearchValues(
+        formula, space, listing, options.Below.value_or(InitialBest),
+        [&](const TLetterValues& values, Extended value) {
+          const std::string shown =
+              mode == TMode::Every ? HexadecimalOf(value) : FormatWhole(value);
+          output.Line(FormatAssignment(values, space) + "=" + shown, mode == TMode::Listing);
+        },
+        [&](std::int64_t done) {
+          output.Progress.Update(done);
+          return true;
+        });
+  } catch (const TValueSearchError& error) {
+    ReportError(output, std::string(error.what()) + " at the assignment " +
+                            FormatAssignment(error.Assignment, space));
+    return ExitSearchError;
+  }
+  output.Flush();
+  return 0;
+}
+
 // Every solution of the puzzle, a pattern line first where the letters are not A to I, then the
 // summary; the exit status says whether there was a solution.
 int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output) {
@@ -171,17 +205,17 @@ int Run(const TOptions& options, TOutput& output) {
     throw TUsageError{"expected one FORMULA, got '" + options.Formulas[0] + "' and '" +
                       options.Formulas[1] +
                       "' (quote a formula that has spaces; several conditions make a puzzle)"};
-  if (options.Answer || options.Digits || options.LeadingZeros)
-    throw TUsageError{"--answer, --digits and --leading-zeros are for puzzles, and '" +
-                      options.Formulas[0] + "' is a number, not a condition"};
+  if (options.Answer)
+    throw TUsageError{"--answer is for puzzles, and '" + options.Formulas[0] +
+                      "' is a number, not a condition"};
   const TFormula& typed = formulas[0];
   if (typed.Kind() == TValueKind::Truth)
     throw TUsageError{"'" + options.Formulas[0] +
                       "' is a condition: leave out the option to solve it as a puzzle"};
-  if ((typed.Letters() >> 9) != 0)
-    throw TUsageError{"'" + options.Formulas[0] +
-                      "' uses letters beyond I, which only a puzzle's conditions may"};
   NoteConstantFormula(output, typed, options.Formulas[0]);
+  const TAssignmentSpace space =
+      FormulaSpace(typed, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
+  if (!space.IsNineLetters()) return ListValues(options, typed, space, output);
   return RunSearch(options, typed, TFormulaEvaluator(typed), output);
 }
 

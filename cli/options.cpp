@@ -47,8 +47,9 @@ in exact rational arithmetic, most of them quickly by error bounds of the extend
 where a value does not exist (a divisor of 0) the assignment is no solution, and where it
 cannot be found exactly (an irrational square root) the extended verdict decides. After
 the solutions come their count ("unique" for one), the answers' totals, what was skipped,
-and where extended arithmetic alone would have decided otherwise. Letters other than A to I
-first get a line that names them, as f(D,E,M,N,O,R,S,Y), which each solution's line follows.
+and where extended arithmetic alone would have decided otherwise. Letters other than A to I,
+or digits other than 1 to 9, first get a line that names the letters in the pattern the lines
+follow, as f(D,E,M,N,O,R,S,Y), for a formula's listings too.
 
 Examples:
   ninesum-cli 3
@@ -79,7 +80,8 @@ Options:
                and their sum, smallest and largest
   --digits DIGITS
                the digits the letters take: a range such as 0-9 (1-9 unless given), a list
-               such as 0,2,4,6,8, or both, as in 1-4,7
+               such as 0,2,4,6,8, or both, as in 1-4,7; for a formula too, which then also
+               may use letters beyond I (all but --exact)
   --leading-zeros
                let a number of two letters or more start with 0
   -h, --help   show this text and exit
@@ -172,9 +174,8 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
     throw TUsageError{
         "--below applies to the listing of new smallest values, not to --whole, --every or "
         "--solve"};
-  const bool puzzleOptions = options.Answer || options.Digits || options.LeadingZeros;
-  if (puzzleOptions && options.Mode && *options.Mode != TMode::Solve)
-    throw TUsageError{"--answer, --digits and --leading-zeros are for puzzles (--solve)"};
+  if (options.Answer && options.Mode && *options.Mode != TMode::Solve)
+    throw TUsageError{"--answer is for puzzles (--solve)"};
   return options;
 }
 

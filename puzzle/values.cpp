@@ -26,8 +26,10 @@ bool SearchValues(const TFormula& formula, const TAssignmentSpace& space, TValue
       throw TValueSearchError(error, values);
     }
     // The nine-letter search's rule for new smallest values: whole and strictly below the best.
-    const bool listed = listing == TValueListing::EveryWhole || value < best;
-    if (listed && PassesWholeTest(value)) {
+    const bool listed =
+        listing == TValueListing::Every ||
+        ((listing == TValueListing::EveryWhole || value < best) && PassesWholeTest(value));
+    if (listed) {
       visit(values, value);
       if (listing == TValueListing::NewSmallest) best = value;
     }

@@ -1,5 +1,6 @@
 // The values of a formula over any letters and digits, listed as the nine-letter search lists
-// them: each whole value smaller than every whole value before it, or every whole value.
+// them: each whole value smaller than every whole value before it, every whole value, or every
+// value.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace ninesum {
 
-enum class TValueListing { NewSmallest, EveryWhole };
+enum class TValueListing { NewSmallest, EveryWhole, Every };
 
 // A floating-point error that stopped the search, and the assignment it arose at.
 class TValueSearchError : public std::runtime_error {
