@@ -98,6 +98,8 @@ std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace
   decided(report.DecidedByPlainForIrrationalRoot, "a square root is not a rational number");
   decided(report.DecidedByPlainForPower, "a power's exponent is not a whole number");
   decided(report.DecidedByPlainForSize, "an exact value would grow beyond a million bits");
+  if (report.FirstDecidedByPlain)
+    AddLine(text, "  the first of them at " + FormatAssignment(*report.FirstDecidedByPlain, space));
   if (report.FirstDisagreement) {
     AddLine(text, "Extended arithmetic alone would count " + Count(report.PlainSolutions) +
                       ": it misses " + Count(report.MissedByPlain) + " and wrongly accepts " +

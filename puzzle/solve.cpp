@@ -212,6 +212,8 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   ++report.Assignments;
   const TVerdict verdict = judge.Judge(values, firstChanged);
   Count(report, verdict);
+  if (verdict.Outcome == TOutcome::DecidedByPlain && !report.FirstDecidedByPlain)
+    report.FirstDecidedByPlain = values;
   const bool holds = verdict.Outcome == TOutcome::Holds ||
                      (verdict.Outcome == TOutcome::DecidedByPlain && verdict.Plain);
   report.PlainSolutions += verdict.Plain;
@@ -251,6 +253,7 @@ void Merge(TSolveReport& report, const TSolveReport& part) {
   report.MissedByPlain += part.MissedByPlain;
   report.AcceptedByPlain += part.AcceptedByPlain;
   if (!report.FirstDisagreement) report.FirstDisagreement = part.FirstDisagreement;
+  if (!report.FirstDecidedByPlain) report.FirstDecidedByPlain = part.FirstDecidedByPlain;
   report.SkippedForDivisionByZero += part.SkippedForDivisionByZero;
   report.SkippedForNegativeRoot += part.SkippedForNegativeRoot;
   report.DecidedByPlainForIrrationalRoot += part.DecidedByPlainForIrrationalRoot;

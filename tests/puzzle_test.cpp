@@ -349,6 +349,8 @@ TEST(PuzzleSolve, LetsTheExtendedVerdictDecideWhereNoExactValueIsFound) {
   for (long double a : {2.0L, 3.0L, 5.0L, 6.0L, 7.0L, 8.0L})
     plainlyEqual += std::sqrt(a) * std::sqrt(a) == a;
   EXPECT_EQ(report.DecidedByPlainForIrrationalRoot, 6);
+  ASSERT_TRUE(report.FirstDecidedByPlain.has_value());
+  EXPECT_EQ((*report.FirstDecidedByPlain)[0], 2) << "A = 2, the first digit without a square root";
   EXPECT_EQ(report.Solutions, 3 + plainlyEqual);
   EXPECT_FALSE(report.FirstDisagreement.has_value());
 }

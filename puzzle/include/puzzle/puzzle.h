@@ -80,10 +80,12 @@ struct TSolveReport {
   // Assignments that are no solution because a value does not exist there, by reason.
   std::int64_t SkippedForDivisionByZero = 0;
   std::int64_t SkippedForNegativeRoot = 0;
-  // Assignments that the extended verdict decided, by the reason exact arithmetic could not.
+  // Assignments that the extended verdict decided, by the reason exact arithmetic could not, and
+  // the first of them.
   std::int64_t DecidedByPlainForIrrationalRoot = 0;
   std::int64_t DecidedByPlainForPower = 0;
   std::int64_t DecidedByPlainForSize = 0;
+  std::optional<TLetterValues> FirstDecidedByPlain;
   // Each distinct answer with the number of solutions that give it: by exact value, and by
   // extended value where no exact one was found.
   std::map<TRational, std::int64_t> ExactAnswers;
