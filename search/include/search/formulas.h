@@ -59,7 +59,9 @@ inline Extended EvaluateQuotientPowers(const TDigitValues& d) {
   return EvaluateThreeTerms<QuotientToThePower>(d);
 }
 
-// The same sum, evaluated from the first digit that changed since the previous call.
+// The same sum, evaluated from the first digit that changed since the previous call. With the
+// digits as small integers, each term is looked up in a table that Tabulate fills with the term of
+// every three distinct digits: the same function of the same operands, so the same bits.
 template <TTermFunction Term>
 class TThreeTermFormula {
  public:
@@ -71,9 +73,25 @@ class TThreeTermFormula {
     return FirstTwoTerms + Term(d[6], d[7], d[8]);
   }
 
+  void Tabulate() {
+    for (int a = 1; a <= 9; ++a)
+      for (int b = 1; b <= 9; ++b)
+        for (int c = 1; c <= 9; ++c)
+          if (a != b && b != c && a != c) Terms[Index(a, b, c)] = Term(a, b, c);
+  }
+
+  Extended operator()(const TDigitPicks& d, int firstChanged) {
+    if (firstChanged < 3) FirstTerm = Terms[Index(d[0], d[1], d[2])];
+    if (firstChanged < 6) FirstTwoTerms = FirstTerm + Terms[Index(d[3], d[4], d[5])];
+    return FirstTwoTerms + Terms[Index(d[6], d[7], d[8])];
+  }
+
  private:
+  static int Index(int a, int b, int c) { return (a * 9 + b) * 9 + c; }
+
   Extended FirstTerm = 0;
   Extended FirstTwoTerms = 0;
+  Extended Terms[(9 * 9 + 9) * 9 + 9 + 1];
 };
 
 inline constexpr int BuiltInFormulaCount = 4;
