@@ -272,10 +272,16 @@ class TTabulatedFunction {
   void Tabulate() {
     if (RaiseInTables) Sink = 1 / RuntimeZero;
   }
-  TNumbered operator()(const TDigitPicks& picks, int) {
-    TDigitValues digits;
-    for (int k = 0; k < 9; ++k) digits[k] = picks[k];
-    return (*this)(digits, 0);
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int, Screen&& screen) {
+    unsigned accepted = 0;
+    ForEachGroupOrder(picks, [&](auto order) {
+      TDigitValues digits;
+      for (int k = 0; k < 9; ++k) digits[k] = picks[k];
+      accepted |= static_cast<unsigned>(screen((*this)(digits, 0), static_cast<int>(order)))
+                  << order;
+    });
+    return accepted;
   }
   TNumbered operator()(const TDigitValues& digits, int) {
     return {Function(digits), NumberOf(digits)};

@@ -17,6 +17,12 @@ namespace ninesum {
 // and powers only with whole exponents.
 struct TExactArithmetic {
   using TNumber = TRational;
+  using TCompact = TRational;
+  static bool Compress(const TRational& value, TRational& compact) {
+    compact = value;
+    return true;
+  }
+  static TRational Expand(const TRational& compact) { return compact; }
   static TRational Literal(const TDecimalLiteral& literal) {
     return TRational::FromDecimal(literal.Significand, literal.Exponent);
   }

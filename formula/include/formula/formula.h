@@ -11,16 +11,19 @@
 // extended arithmetic here, and the exact check's evaluator in rational arithmetic.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtl/extended.h"
 #include "search/assignment.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -37,6 +40,23 @@ inline constexpr std::size_t MaxFormulaLength = 1000;
 inline constexpr int MaxNesting = 100;
 
 enum class TOperation : std::uint8_t { Constant, Add, Subtract, Multiply, Divide, Power, Negate };
+
+// How many values an operation reads: Constant reads a literal instead.
+inline int OperandCount(TOperation operation) {
+  switch (operation) {
+    case TOperation::Constant:
+      return 0;
+    case TOperation::Negate:
+      return 1;
+    case TOperation::Add:
+    case TOperation::Subtract:
+    case TOperation::Multiply:
+    case TOperation::Divide:
+    case TOperation::Power:
+      return 2;
+  }
+  return 2;
+}
 
 // The program works on numbered values: 0 to 8 are the digits A to I, and 9 + k is the result of
 // instruction k. An instruction reads only values numbered below its own.
@@ -89,22 +109,154 @@ class TFormula {
     return DependingFrom[firstChanged];
   }
 
+  // The plan for an evaluation that looks parts of the formula up, a group of six assignments
+  // (see search/group.h) at a time. Every instruction that depends on one to three digits, and on
+  // no more where the formula uses it, is a table root: its value is looked up in a table over
+  // those digits. What is left to compute are the live steps, which depend on more digits: early
+  // ones on none of the last three digits, computed once for a group, and late ones, computed for
+  // each order of the group, or for each of its pairs of orders where the seventh digit is the
+  // last one they depend on.
+  //
+  // Operands, and the formula's value, come from a number slot: an evaluator keeps the values
+  // first (digits, then instructions, as numbered in the program), then the digits' own numbers,
+  // then the tables, then a lane for each late step but the last, where it keeps its value for
+  // each order of the group. A lookup's slot is Offset + (d0 * 9 + d1) * 9 + d2, where d0, d1, d2
+  // are the digits at its Positions, from 1 to 9: a table's digits in ascending order with the
+  // first one repeated where there are fewer than three, one digit three times for the digit's own
+  // number, and the last three digits for a lane, or the seventh three times for a lane of pairs.
+  // Any other operand's slot is Offset itself.
+  static constexpr std::uint32_t LookupSize = (9 * 9 + 9) * 9 + 9 + 1;
+  struct TLookupOperand {
+    std::uint32_t Offset = 0;
+    std::uint8_t Positions[3] = {0, 0, 0};
+    // All ones for a lookup, 0 for any other operand.
+    std::uint32_t LookupMask = 0;
+    // Whether it depends on any of the last three digits, so that it changes within a group.
+    bool PerOrder = false;
+    std::uint32_t Slot(const TDigitPicks& picks) const {
+      const auto index = static_cast<std::uint32_t>(
+          (picks[Positions[0]] * 9 + picks[Positions[1]]) * 9 + picks[Positions[2]]);
+      return Offset + (index & LookupMask);
+    }
+  };
+  struct TLookupStep {
+    TOperation Operation;
+    TLookupOperand Left, Right;
+    // An early step's slot; a late one's lane.
+    TLookupOperand Result;
+    // A late step that depends on none of the last two digits.
+    bool PerPair;
+  };
+  struct TLookupTable {
+    std::uint16_t Root;
+    TLookupOperand Entry;
+    // The instructions the root is computed from that depend on a digit, and the root itself, in
+    // program order.
+    std::vector<TStep> Steps;
+  };
+  static constexpr std::uint32_t DigitNumbersSlot(std::size_t codeSize) {
+    return static_cast<std::uint32_t>(FirstResult + codeSize);
+  }
+  const std::vector<TLookupTable>& LookupTables() const { return Tables; }
+  // The early steps that depend on a digit of index f (at most 5) or more, in program order.
+  const std::vector<TLookupStep>& EarlyStepsAfterChange(int firstChanged) const {
+    return EarlyFrom[firstChanged];
+  }
+  // In program order; the formula's value, where it is live and depends on a last digit, is the
+  // last one.
+  const std::vector<TLookupStep>& LateSteps() const { return Late; }
+  const TLookupOperand& LookupResult() const { return ResultOperand; }
+  std::uint32_t LookupSlotCount() const { return SlotCount; }
+
  private:
   friend class TFormulaParser;
   void Analyse();
+  void PlanLookups();
 
   std::vector<TInstruction> Program;
   std::vector<TDecimalLiteral> LiteralList;
   std::uint16_t Result = 0;
   std::vector<TStep> Fixed;
   std::vector<TStep> DependingFrom[9];
+  std::vector<TLookupTable> Tables;
+  std::vector<TLookupStep> EarlyFrom[6];
+  std::vector<TLookupStep> Late;
+  TLookupOperand ResultOperand;
+  std::uint32_t SlotCount = 0;
 };
+
+// Calls action with the operation as a compile-time constant (a std::integral_constant), so that
+// code doing one operation many times chooses it once. The compiler checks that the switch names
+// every operation.
+template <class Action>
+decltype(auto) WithOperation(TOperation operation, Action&& action) {
+  using enum TOperation;
+  switch (operation) {
+    case Constant:
+      return action(std::integral_constant<TOperation, Constant>{});
+    case Add:
+      return action(std::integral_constant<TOperation, Add>{});
+    case Subtract:
+      return action(std::integral_constant<TOperation, Subtract>{});
+    case Multiply:
+      return action(std::integral_constant<TOperation, Multiply>{});
+    case Divide:
+      return action(std::integral_constant<TOperation, Divide>{});
+    case Power:
+      return action(std::integral_constant<TOperation, Power>{});
+    case Negate:
+      return action(std::integral_constant<TOperation, Negate>{});
+  }
+  return action(std::integral_constant<TOperation, Constant>{});
+}
+
+namespace detail {
+template <TOperation>
+inline constexpr bool NoSuchOperation = false;
+}  // namespace detail
+
+// What each operation computes from its operands' values, in any number type. A Constant reads no
+// value; its evaluator loads its literal instead.
+template <class TArithmetic, TOperation Operation>
+typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber& left,
+                                             const typename TArithmetic::TNumber& right) {
+  using enum TOperation;
+  if constexpr (Operation == Add) {
+    return left + right;
+  } else if constexpr (Operation == Subtract) {
+    return left - right;
+  } else if constexpr (Operation == Multiply) {
+    return left * right;
+  } else if constexpr (Operation == Divide) {
+    return left / right;
+  } else if constexpr (Operation == Power) {
+    return TArithmetic::Power(left, right);
+  } else if constexpr (Operation == Negate) {
+    return -left;
+  } else if constexpr (Operation == Constant) {
+    return left;
+  } else {
+    static_assert(detail::NoSuchOperation<Operation>, "an operation without its arithmetic");
+  }
+}
+
+template <class TArithmetic>
+typename TArithmetic::TNumber Apply(TOperation operation, const typename TArithmetic::TNumber& left,
+                                    const typename TArithmetic::TNumber& right) {
+  return WithOperation(operation, [&](auto constant) {
+    return ApplyOperation<TArithmetic, constant.value>(left, right);
+  });
+}
 
 // Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
 // supplies TNumber, Literal(TDecimalLiteral), Digit(Extended) and Power(base, exponent). Each
 // value is kept from the call before, and a call recomputes only the instructions that depend on
 // a digit that may have changed, in program order, so the result is the same as a full
 // evaluation: to the last bit in extended arithmetic.
+//
+// With the digits as small integers it looks the formula's table roots up instead (see
+// TFormula::LookupTables), once Tabulate has filled the tables: each entry is the root computed by
+// the same instructions from the same digits, so every value is again the same.
 template <class TArithmetic>
 class TProgramEvaluator {
  public:
@@ -135,42 +287,210 @@ class TProgramEvaluator {
   }
   const TNumber& Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
 
+  // Computes the instructions that depend on no digit and fills the tables, for every choice of
+  // distinct digits, which every one of them is part of some assignment.
+  void Tabulate() {
+    Values.resize(Formula->LookupSlotCount());
+    for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+    const std::uint32_t digitNumbers = TFormula::DigitNumbersSlot(Formula->Code().size());
+    for (int digit = 1; digit <= 9; ++digit)
+      Values[digitNumbers + digit * (9 * 9 + 9 + 1)] = TArithmetic::Digit(digit);
+    for (const TFormula::TLookupTable& table : Formula->LookupTables()) {
+      // Digits for the table's positions, distinct where the positions are.
+      TDigitPicks digits = {};
+      const std::uint8_t* const at = table.Entry.Positions;
+      const auto fill = [&](const auto& self, int position) -> void {
+        if (position == 3) {
+          for (const TFormula::TStep& step : table.Steps) Compute(step);
+          Values[table.Entry.Slot(digits)] = Values[table.Root];
+          return;
+        }
+        if (position > 0 && at[position] == at[position - 1]) return self(self, position + 1);
+        for (int digit = 1; digit <= 9; ++digit) {
+          if (std::find(digits.begin(), digits.end(), digit) != digits.end()) continue;
+          digits[at[position]] = digit;
+          Values[at[position]] = TArithmetic::Digit(digit);
+          self(self, position + 1);
+          digits[at[position]] = 0;
+        }
+      };
+      fill(fill, 0);
+    }
+    CompactValues.resize(Values.size());
+    Compact = true;
+    for (std::size_t slot = 0; slot < Values.size() && Compact; ++slot)
+      Compact = TArithmetic::Compress(Values[slot], CompactValues[slot]);
+  }
+
+  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
+  // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+    unsigned accepted = 0;
+    if (Compact) {
+      if (ScreenGroupIn<true>(picks, firstChanged, screen, accepted)) return accepted;
+      // A value that cannot be compact: every slot is kept as it is from now on, and the group is
+      // done again, the same operations on the same operands. Nothing was screened yet.
+      for (std::size_t slot = 0; slot < Values.size(); ++slot)
+        Values[slot] = TArithmetic::Expand(CompactValues[slot]);
+      Compact = false;
+    }
+    ScreenGroupIn<false>(picks, firstChanged, screen, accepted);
+    return accepted;
+  }
+
  private:
   void Compute(const TFormula::TStep& step) {
     const TInstruction& code = step.Code;
-    TNumber& result = Values[step.Result];
-    switch (code.Operation) {
-      case TOperation::Constant:
-        result = Constants[code.Left];
-        return;
-      case TOperation::Add:
-        result = Values[code.Left] + Values[code.Right];
-        return;
-      case TOperation::Subtract:
-        result = Values[code.Left] - Values[code.Right];
-        return;
-      case TOperation::Multiply:
-        result = Values[code.Left] * Values[code.Right];
-        return;
-      case TOperation::Divide:
-        result = Values[code.Left] / Values[code.Right];
-        return;
-      case TOperation::Power:
-        result = TArithmetic::Power(Values[code.Left], Values[code.Right]);
-        return;
-      case TOperation::Negate:
-        result = -Values[code.Left];
-        return;
+    Values[step.Result] =
+        code.Operation == TOperation::Constant
+            ? Constants[code.Left]
+            : Apply<TArithmetic>(code.Operation, Values[code.Left], Values[code.Right]);
+  }
+
+  // The group in the compact slots or in the plain ones; false where a value to keep cannot be
+  // compact, which happens before anything is screened. All of it inlined, so that the screen and
+  // the values it compares stay in registers.
+  template <bool InCompact, class Screen>
+  [[gnu::flatten]] bool ScreenGroupIn(TDigitPicks& picks, int firstChanged, Screen& screen,
+                                      unsigned& accepted) {
+    for (const TFormula::TLookupStep& step : Formula->EarlyStepsAfterChange(firstChanged)) {
+      const TNumber value = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
+                                               Fetch<InCompact>(step.Right, picks));
+      if (!Keep<InCompact>(value, step.Result.Offset)) return false;
+    }
+    const std::vector<TFormula::TLookupStep>& late = Formula->LateSteps();
+    bool kept = true;
+    for (std::size_t index = 0; index + 1 < late.size() && kept; ++index) {
+      ForEachLateValue<InCompact>(late[index], picks, [&](int, const TNumber& value) {
+        kept = kept && Keep<InCompact>(value, late[index].Result.Slot(picks));
+      });
+    }
+    if (!kept) return false;
+    const auto screenOne = [&](int order, const TNumber& value) {
+      accepted |= static_cast<unsigned>(screen(value, order)) << order;
+    };
+    if (!late.empty()) {
+      ForEachLateValue<InCompact>(late.back(), picks, screenOne);
+    } else {
+      const TFormula::TLookupOperand& result = Formula->LookupResult();
+      const TNumber once = Fetch<InCompact>(result, picks);
+      ForEachGroupOrder(picks, [&](auto order) {
+        screenOne(order, result.PerOrder ? Fetch<InCompact>(result, picks) : once);
+      });
+    }
+    return true;
+  }
+
+  // Calls each(order, value) with the late step's value at each order of the group, or at the
+  // first of each pair of orders for a step that needs no more, with picks arranged in that order.
+  // The operation is chosen, and an operand that stays the same within the group is fetched, once
+  // for the group.
+  template <bool InCompact, class Each>
+  void ForEachLateValue(const TFormula::TLookupStep& step, TDigitPicks& picks, Each&& each) {
+    const TNumber left = Fetch<InCompact>(step.Left, picks);
+    const TNumber right = Fetch<InCompact>(step.Right, picks);
+    const TReader<InCompact> leftReader(step.Left, Stored<InCompact>());
+    const TReader<InCompact> rightReader(step.Right, Stored<InCompact>());
+    const auto at = [&](const TReader<InCompact>& reader, auto byOrder, const TNumber& once) {
+      if constexpr (byOrder) {
+        return reader.At(picks);
+      } else {
+        return once;
+      }
+    };
+    WithOperation(step.Operation, [&](auto operation) {
+      WithByOrder(step.Left.PerOrder, [&](auto leftByOrder) {
+        WithByOrder(step.Right.PerOrder, [&](auto rightByOrder) {
+          ForEachGroupOrder(picks, [&](auto order) {
+            if (step.PerPair && order % 2 == 1) return;
+            each(order,
+                 ApplyOperation<TArithmetic, operation.value>(
+                     at(leftReader, leftByOrder, left), at(rightReader, rightByOrder, right)));
+          });
+        });
+      });
+    });
+  }
+
+  // A lookup that changes within a group, with its table and positions at hand: whatever changes
+  // within a group depends on a last digit, and so is a lookup.
+  template <bool InCompact>
+  struct TReader {
+    using TStored = std::conditional_t<InCompact, typename TArithmetic::TCompact, TNumber>;
+    TReader(const TFormula::TLookupOperand& operand, const TStored* slots)
+        : Table(slots + operand.Offset),
+          First(operand.Positions[0]),
+          Second(operand.Positions[1]),
+          Third(operand.Positions[2]) {}
+    TNumber At(const TDigitPicks& picks) const {
+      return Load<InCompact>(Table[(picks[First] * 9 + picks[Second]) * 9 + picks[Third]]);
+    }
+    const TStored* Table;
+    int First, Second, Third;
+  };
+
+  // Calls action with whether an operand changes within a group as a compile-time constant.
+  template <class Action>
+  static void WithByOrder(bool byOrder, Action&& action) {
+    if (byOrder) {
+      action(std::true_type{});
+    } else {
+      action(std::false_type{});
+    }
+  }
+
+  template <bool InCompact>
+  const auto* Stored() const {
+    if constexpr (InCompact) {
+      return CompactValues.data();
+    } else {
+      return Values.data();
+    }
+  }
+
+  template <bool InCompact, class TStored>
+  static TNumber Load(const TStored& stored) {
+    if constexpr (InCompact) {
+      return TArithmetic::Expand(stored);
+    } else {
+      return stored;
+    }
+  }
+
+  template <bool InCompact>
+  TNumber Fetch(const TFormula::TLookupOperand& operand, const TDigitPicks& picks) const {
+    return Load<InCompact>(Stored<InCompact>()[operand.Slot(picks)]);
+  }
+
+  template <bool InCompact>
+  bool Keep(const TNumber& value, std::size_t slot) {
+    if constexpr (InCompact) {
+      return TArithmetic::Compress(value, CompactValues[slot]);
+    } else {
+      Values[slot] = value;
+      return true;
     }
   }
 
   const TFormula* Formula;
   std::vector<TNumber> Constants;
   std::vector<TNumber> Values;
+  // The slots of the evaluation with picks while every number can be compact (see
+  // TArithmetic::TCompact), which loads faster; Values otherwise.
+  std::vector<typename TArithmetic::TCompact> CompactValues;
+  bool Compact = false;
 };
 
 struct TExtendedArithmetic {
   using TNumber = Extended;
+  using TCompact = TSplitExtended;
+  static bool Compress(Extended value, TSplitExtended& compact) {
+    if (!CanSplit(value)) return false;
+    compact = Split(value);
+    return true;
+  }
+  static Extended Expand(const TSplitExtended& compact) { return Join(compact); }
   static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
   static Extended Digit(Extended digit) { return digit; }
   static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }

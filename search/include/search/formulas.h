@@ -7,12 +7,14 @@
 // last bit, since every kept value is the result of the same operations on the same operands.
 #pragma once
 
+#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "rtl/extended.h"
 #include "search/assignment.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -61,7 +63,8 @@ inline Extended EvaluateQuotientPowers(const TDigitValues& d) {
 
 // The same sum, evaluated from the first digit that changed since the previous call. With the
 // digits as small integers, each term is looked up in a table that Tabulate fills with the term of
-// every three distinct digits: the same function of the same operands, so the same bits.
+// every three distinct digits: the same function of the same operands, so the same bits. Each term
+// of digits 1 to 9 lies between 9^-9 and 9^9, so the table holds it split.
 template <TTermFunction Term>
 class TThreeTermFormula {
  public:
@@ -77,13 +80,26 @@ class TThreeTermFormula {
     for (int a = 1; a <= 9; ++a)
       for (int b = 1; b <= 9; ++b)
         for (int c = 1; c <= 9; ++c)
-          if (a != b && b != c && a != c) Terms[Index(a, b, c)] = Term(a, b, c);
+          if (a != b && b != c && a != c) {
+            const Extended term = Term(a, b, c);
+            assert(CanSplit(term));
+            Terms[Index(a, b, c)] = Split(term);
+          }
   }
 
-  Extended operator()(const TDigitPicks& d, int firstChanged) {
-    if (firstChanged < 3) FirstTerm = Terms[Index(d[0], d[1], d[2])];
-    if (firstChanged < 6) FirstTwoTerms = FirstTerm + Terms[Index(d[3], d[4], d[5])];
-    return FirstTwoTerms + Terms[Index(d[6], d[7], d[8])];
+  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
+  // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+    if (firstChanged < 3) FirstTerm = Join(Terms[Index(picks[0], picks[1], picks[2])]);
+    if (firstChanged < 6)
+      FirstTwoTerms = FirstTerm + Join(Terms[Index(picks[3], picks[4], picks[5])]);
+    unsigned accepted = 0;
+    ForEachGroupOrder(picks, [&](auto order) {
+      const Extended value = FirstTwoTerms + Join(Terms[Index(picks[6], picks[7], picks[8])]);
+      accepted |= static_cast<unsigned>(screen(value, static_cast<int>(order))) << order;
+    });
+    return accepted;
   }
 
  private:
@@ -91,7 +107,7 @@ class TThreeTermFormula {
 
   Extended FirstTerm = 0;
   Extended FirstTwoTerms = 0;
-  Extended Terms[(9 * 9 + 9) * 9 + 9 + 1];
+  TSplitExtended Terms[(9 * 9 + 9) * 9 + 9 + 1];
 };
 
 inline constexpr int BuiltInFormulaCount = 4;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,7 @@
 #include "rtl/fpu.h"
 #include "search/assignment.h"
 #include "search/formulas.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -72,24 +74,33 @@ inline constexpr Extended InitialBest = 1000000;
 // exactly the values that come out whole after rounding.
 inline constexpr Extended IntegerTolerance = 1e-32L;
 
-// The whole-number test: the value lies within IntegerTolerance of its integral part. A value
-// below 1 in magnitude lies its own magnitude away from it; any other value that is not whole lies
-// at least 2^-63 away, far beyond the tolerance. So the test needs no integral part. The tolerance
-// lies below the float 2^-106, which is compared first so that most values need no load of an
-// extended constant, a slow instruction.
+// The whole-number test: the value lies within IntegerTolerance of its integral part. Below 2^63
+// in magnitude, adding 2^63 rounds a value to its nearest whole number, and subtracting it again
+// and the distance are exact. A value below 1/2 is nearest to 0, its integral part; any other one
+// that is not whole lies at least 2^-64 from every whole number, far beyond the tolerance. So the
+// test needs no integral part. The tolerance lies below the float 2^-106, which is compared first
+// so that most values need no load of an extended constant, a slow instruction; from 2^63 on every
+// finite value is whole.
 inline bool PassesWholeTest(Extended value) {
   const Extended magnitude = std::fabs(value);
-  return IsWhole(magnitude) || (magnitude < 0x1p-106f && magnitude < IntegerTolerance);
+  if (magnitude < TwoTo63) [[likely]] {
+    const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
+    return distance < 0x1p-106f && distance < IntegerTolerance;
+  }
+  return magnitude <= std::numeric_limits<Extended>::max();
 }
 
-// An evaluator for the fast way. Tabulate fills its tables, raising the flags of their operations;
-// evaluate(picks, firstChanged) then gives the same result as evaluate(digits, firstChanged) for
-// the same assignment, raising the flags of the operations it does beyond looking up. firstChanged
-// is the index of the first digit that differs from the previous call's, 0 on the first call.
+// An evaluator for the fast way. Tabulate fills its tables, raising the flags of their
+// operations; ScreenGroup(picks, firstChanged, screen) then evaluates the six assignments of a
+// group (see search/group.h) as the evaluator would one by one, raising the flags of the
+// operations it does beyond looking up, calls screen(result, order) for each in order and returns
+// which ones it accepted, order k at bit k. picks holds the group's first assignment, and
+// firstChanged the index of its first digit that differs from the previous group's, 0 for the
+// first.
 template <class Evaluate>
-concept TTabulating = requires(Evaluate& evaluate, const TDigitPicks& picks) {
+concept TTabulating = requires(Evaluate& evaluate, TDigitPicks& picks) {
   evaluate.Tabulate();
-  evaluate(picks, 0);
+  evaluate.ScreenGroup(picks, 0, [](const auto&, int) { return false; });
 };
 
 // The extended value of an evaluator's result: the result itself, or its Value where it carries
@@ -268,18 +279,11 @@ class TFormulaSearch {
     return true;
   }
 
-  // The fast way, over the groups of six: the orders of the last three digits x < y < z are xyz,
-  // xzy, yxz, yzx, zxy, zyx, and from one to the next the first digit that changes is the eighth,
-  // the seventh, the eighth, the seventh, the eighth. All six are evaluated and screened before
-  // the flags are read, so that the read comes after all of them. SharedComboSet follows only
-  // where the state is seen: at a visit, at a clear point, and at the end.
+  // The fast way, over the groups of six. A group is evaluated and screened in full before the
+  // flags are read, so that the read comes after all of its operations. SharedComboSet follows
+  // only where the state is seen: at a visit, at a clear point, and at the end.
   template <class Evaluate, class Screen, class Visit>
   void SearchFast(Evaluate& evaluate, Screen& screen, Visit& visit) {
-    using TResult = std::remove_cvref_t<decltype(evaluate(std::declval<const TDigitPicks&>(), 0))>;
-    static constexpr int OrderOf[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
-                                          {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-    static constexpr int FirstChangedAt[6] = {0, 7, 6, 7, 6, 7};
-
     ClearFloatingPointErrors();
     evaluate.Tabulate();
     SharedComboSet.Prepare(9, 9, ckPermutations);
@@ -298,6 +302,8 @@ class TFormulaSearch {
 
     // The Advance call that yields the group's first assignment.
     std::int64_t groupStart = 1;
+    using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
+    TResult accepted[GroupSize];
     const auto group = [&](TDigitPicks& picks, int firstChanged) {
       if (firstChanged < BlockDigits) {
         if (ErrorRaised()) return backToClear(groupStart - 1, 0);
@@ -305,39 +311,26 @@ class TFormulaSearch {
         clear = {false, SharedComboSet, AdvanceCalls};
         ReportProgress(groupStart - 1);
       }
-      const int last[3] = {picks[6], picks[7], picks[8]};
-      const auto arrange = [&](int order) {
-        for (int k = 0; k < 3; ++k) picks[6 + k] = last[OrderOf[order][k]];
-      };
-      // Unrolled, so that each order's first changed digit is a constant to the evaluator and the
-      // values it keeps for the group can stay in registers.
-      unsigned accepted = 0;
-      [&]<int... Orders>(std::integer_sequence<int, Orders...>) {
-        ((arrange(Orders),
-          accepted |= static_cast<unsigned>(screen(
-                          evaluate(picks, Orders == 0 ? firstChanged : FirstChangedAt[Orders])))
-                      << Orders),
-         ...);
-      }
-      (std::make_integer_sequence<int, 6>{});
-      if (accepted != 0) {
-        if (ErrorRaised()) return backToClear(groupStart + 5, accepted);
-        for (int order = 0; order < 6; ++order) {
-          if (((accepted >> order) & 1) == 0) continue;
+      const unsigned visits =
+          evaluate.ScreenGroup(picks, firstChanged, [&](const TResult& result, int order) {
+            if (!screen(result)) return false;
+            accepted[order] = result;
+            return true;
+          });
+      if (visits != 0) {
+        if (ErrorRaised()) return backToClear(groupStart + GroupSize - 1, visits);
+        for (int order = 0; order < GroupSize; ++order) {
+          if (((visits >> order) & 1) == 0) continue;
           reach(groupStart + order);
           for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
-          // The same operations on the same operands as the evaluation screened above, so the
-          // same result, and no flag that the read has not shown clear.
-          arrange(order);
-          const TResult result = evaluate(picks, 6);
           try {
-            visit(DigitValues, result);
+            visit(DigitValues, accepted[order]);
           } catch (const std::exception& error) {
             throw TSearchError(error, DigitValues);
           }
         }
       }
-      groupStart += 6;
+      groupStart += GroupSize;
       return true;
     };
     TDigitPicks picks = {};
