@@ -1,18 +1,29 @@
 // ninesum-cli: runs a search over the assignments of A to I from the command line.
+//
+// The options say which search to run (options.cpp); its lines go to standard output through
+// TOutput (output.cpp) while TProgress counts the assignments (progress.cpp); whatever stops the
+// search becomes one message and an exit status here, and running out of memory or stack ends
+// the program with one (limits.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "exact/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
+#include "limits.h"
+#include "options.h"
+#include "output.h"
+#include "progress.h"
+#include "puzzle/puzzle.h"
+#include "puzzle/values.h"
+#include "rtl/format.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
 #include "search/search.h"
+#include "search/space.h"
 
 namespace {
 
@@ -21,155 +32,23 @@ using namespace ninesum;
 constexpr int ExitSearchError = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitExactListDiffers = 3;
+constexpr int ExitNoSolution = 4;
 
-const char* const HelpText = R"(Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA
+constexpr std::int64_t Assignments = 362880;
 
-The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
-362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
-floating point, and prints every whole result smaller than all whole results before it,
-one line each, as f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.
-
-FORMULA is 1 to 4 for the formula of one of the window's buttons:
-%s
-or a formula of your own:
-  A to I       the digits of the assignment; adjacent letters make a number read left to
-               right, so BC is B*10+C and BCD is (B*10+C)*10+D
-  10 0.5 1e3   decimal numbers (the exponent marker is a lower-case e)
-  + - * /      the usual precedence, left to right
-  ^            power: binds tighter than * / and a leading minus, right to left, so
-               -A^2 is -(A^2) and A^B^C is A^(B^C); whole exponents square repeatedly
-  - ( )        unary minus and parentheses; spaces anywhere between tokens
-  =? or =      at the end, ignored, so each button's caption is a formula as it stands
-Two operands side by side (A B, 2A, A2) are an error: write * for a product. Every
-operation is one extended operation in the order written, nothing regrouped.
-
-Examples:
-  ninesum-cli 3
-  ninesum-cli 'A/BC+D/EF+G/HI'
-  ninesum-cli --below 100 '(A+B)*C - D/E'
-  ninesum-cli --every 'A/B' | head
-  ninesum-cli --exact 3
-
-Options:
-  --whole      print every assignment whose value passes the whole-number test, in search
-               order, in the same line format
-  --every      print every assignment with its value written losslessly in C's hexadecimal
-               floating format (as printf's %%La prints it): f(1,2,3,4,5,6,7,8,9)=0x...
-  --exact      list as usual, evaluate every assignment in exact rational arithmetic
-               beside it, and report how many whole values rounding missed or made up,
-               and whether that changed the list (exit status 3 if it did); refused with
-               status 2 for a formula whose exponents are not always whole
-  --below X    start from X instead of 1,000,000: only values below X are listed
-  --help       show this text and exit
-  --version    show the version and exit
-
-Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
-overflow, an invalid operation, or output that cannot be written), after the lines found
-before it; 2 for a bad command line, a formula that does not parse, or one that --exact
-cannot check; 3 when --exact finds that exact arithmetic gives another list.
-)";
-
-enum class TMode { Listing, Whole, Every, Exact };
-
-struct TOptions {
-  TMode Mode = TMode::Listing;
-  std::optional<Extended> Below;
-  std::string Formula;
+// A formula or an answer that does not parse, with its text, for the message.
+struct TUnparsed {
+  std::string Text;
+  const char* What;
+  TFormulaSyntaxError Error;
 };
 
-struct TUsageError {
-  std::string Message;
-};
-
-void PrintHelp() {
-  std::string buttons;
-  for (int number = 1; number <= BuiltInFormulaCount; ++number)
-    buttons +=
-        "  " + std::to_string(number) + "  " + std::string(BuiltInFormulaTexts[number - 1]) + "\n";
-  std::printf(HelpText, buttons.c_str());
-}
-
-Extended ReadBelow(const std::string& text) {
-  const std::optional<Extended> value = ReadDecimalNumber(text);
-  if (!value) throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
-  return *value;
-}
-
-TOptions ReadOptions(const std::vector<std::string>& arguments) {
-  TOptions options;
-  bool haveFormula = false;
-  bool optionsEnded = false;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& argument = arguments[k];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded &&
-               (argument == "--whole" || argument == "--every" || argument == "--exact")) {
-      const TMode mode = argument == "--whole"   ? TMode::Whole
-                         : argument == "--every" ? TMode::Every
-                                                 : TMode::Exact;
-      if (options.Mode != TMode::Listing && options.Mode != mode)
-        throw TUsageError{"--whole, --every and --exact cannot be combined"};
-      options.Mode = mode;
-    } else if (!optionsEnded && argument == "--below") {
-      if (k + 1 == arguments.size()) throw TUsageError{"--below needs a number after it"};
-      options.Below = ReadBelow(arguments[++k]);
-    } else if (!optionsEnded && argument.rfind("--", 0) == 0) {
-      throw TUsageError{"unknown option '" + argument + "'"};
-    } else if (haveFormula) {
-      throw TUsageError{"expected one FORMULA, got '" + options.Formula + "' and '" + argument +
-                        "' (quote a formula that has spaces)"};
-    } else {
-      options.Formula = argument;
-      haveFormula = true;
-    }
+TFormula ParseArgument(const std::string& text, const char* what) {
+  try {
+    return TFormula::Parse(text);
+  } catch (const TFormulaSyntaxError& error) {
+    throw TUnparsed{text, what, error};
   }
-  if (!haveFormula)
-    throw TUsageError{"expected a FORMULA: a button number from 1 to 4 or a formula"};
-  if (options.Below && options.Mode != TMode::Listing && options.Mode != TMode::Exact)
-    throw TUsageError{
-        "--below applies to the listing of new smallest values, not to --whole or --every"};
-  return options;
-}
-
-// The number of the built-in formula that FORMULA names, or 0 for a typed one.
-int BuiltInNumber(std::string_view formula) {
-  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + BuiltInFormulaCount)
-    return formula[0] - '0';
-  return 0;
-}
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
-
-// The column of the byte at `position`, counting each UTF-8 character as one, from 1.
-std::size_t ColumnOf(const std::string& formula, std::size_t position) {
-  std::size_t column = 1;
-  for (std::size_t k = 0; k < position && k < formula.size(); ++k)
-    column += !IsContinuationByte(formula[k]);
-  return column;
-}
-
-// The formula as typed, with control characters shown as '?', and a caret under `column`.
-std::string MarkColumn(const std::string& formula, std::size_t column) {
-  std::string shown = "  ";
-  for (const char byte : formula)
-    shown += static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f ? '?' : byte;
-  return shown + "\n" + std::string(column + 1, ' ') + "^\n";
-}
-
-bool PutLine(const std::string& line) {
-  return std::fputs(line.c_str(), stdout) >= 0 && std::fputc('\n', stdout) != EOF;
-}
-
-// Each listed line goes out at once, so the lines before an error are never lost.
-class TStandardOutputList : public TResultList {
- public:
-  void Clear() override {}
-  bool Add(const std::string& line) override { return PutLine(line) && std::fflush(stdout) == 0; }
-};
-
-void WriteLine(const std::string& line) {
-  if (!PutLine(line)) throw TListInsertError();
 }
 
 std::string HexadecimalOf(Extended value) {
@@ -181,41 +60,163 @@ std::string HexadecimalOf(Extended value) {
 // Runs the search that the options ask for with `evaluate` giving the extended values, and
 // returns the exit status. `text` is the formula as parsed, which the exact check evaluates.
 template <class Evaluate>
-int RunSearch(const TOptions& options, const TFormula* text, Evaluate evaluate,
-              TFormulaSearch& search) {
+int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output) {
+  const auto counted = [&](const TDigitValues& digits, int firstChanged) {
+    output.Progress.Tick();
+    return evaluate(digits, firstChanged);
+  };
+  TFormulaSearch search;
   int status = 0;
-  switch (options.Mode) {
+  switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
-      TStandardOutputList output;
-      search.Run(evaluate, output, options.Below.value_or(InitialBest));
+      TStandardOutputList list(output);
+      search.Run(counted, list, options.Below.value_or(InitialBest));
       break;
     }
     case TMode::Whole:
-      search.ForEachAssignment(evaluate, [](const TDigitValues& digits, Extended value) {
-        if (PassesWholeTest(value)) WriteLine(FormatResultLine(digits, value));
+      search.ForEachAssignment(counted, [&](const TDigitValues& digits, Extended value) {
+        if (PassesWholeTest(value)) output.Line(FormatResultLine(digits, value));
       });
       break;
     case TMode::Every:
-      search.ForEachAssignment(evaluate, [](const TDigitValues& digits, Extended value) {
-        WriteLine(FormatAssignment(digits) + "=" + HexadecimalOf(value));
+      search.ForEachAssignment(counted, [&](const TDigitValues& digits, Extended value) {
+        output.Line(FormatAssignment(digits) + "=" + HexadecimalOf(value));
       });
       break;
     case TMode::Exact: {
-      TStandardOutputList output;
+      TStandardOutputList list(output);
       const TExactReport report =
-          RunExactCheck(*text, evaluate, search, output, options.Below.value_or(InitialBest));
-      std::fputs(FormatExactReport(report).c_str(), stdout);
+          RunExactCheck(text, counted, search, list, options.Below.value_or(InitialBest));
+      output.Text(FormatExactReport(report));
       if (!report.ListsAgree()) status = ExitExactListDiffers;
       break;
     }
+    case TMode::Solve:
+      break;
   }
-  if (std::fflush(stdout) != 0) throw TListInsertError();
+  output.Flush();
   return status;
 }
 
-void ReportError(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "ninesum-cli: %s\n", message.c_str());
+// A formula without letters has one value for every assignment; a user who typed a bare number
+// may well have meant a built-in formula.
+void NoteConstantFormula(TOutput& output, const TFormula& formula, const std::string& text) {
+  if (formula.Code().size() == 1 && formula.Code()[0].Operation == TOperation::Constant)
+    ReportError(output, "note: '" + text +
+                            "' has no letters, so every assignment has the same value; the "
+                            "built-in formulas are numbered 1 to " +
+                            std::to_string(BuiltInFormulaCount));
+}
+
+// A formula's values over letters or digits other than A to I over 1 to 9, in the lines of the
+// nine-letter search's listings after a pattern line that names the letters.
+int ListValues(const TOptions& options, const TFormula& formula, const TAssignmentSpace& space,
+               TOutput& output) {
+  const TMode mode = options.Mode.value_or(TMode::Listing);
+  if (mode == TMode::Exact)
+    throw TUsageError{"--exact checks formulas over the letters A to I and the digits 1 to 9"};
+  const TValueListing listing = mode == TMode::Every   ? TValueListing::Every
+                                : mode == TMode::Whole ? TValueListing::EveryWhole
+                                                       : TValueListing::NewSmallest;
+  output.Progress.SetTotal(space.Size());
+  output.Line("f(" + space.LetterNames() + ")=X");
+  try {
+    SearchValues(
+        formula, space, listing, options.Below.value_or(InitialBest),
+        [&](const TLetterValues& values, Extended value) {
+          const std::string shown =
+              mode == TMode::Every ? HexadecimalOf(value) : FormatWhole(value);
+          output.Line(FormatAssignment(values, space) + "=" + shown, mode == TMode::Listing);
+        },
+        [&](std::int64_t done) {
+          output.Progress.Update(done);
+          return true;
+        });
+  } catch (const TValueSearchError& error) {
+    ReportError(output, std::string(error.what()) + " at the assignment " +
+                            FormatAssignment(error.Assignment, space));
+    return ExitSearchError;
+  }
+  output.Flush();
+  return 0;
+}
+
+// Every solution of the puzzle, a pattern line first where the letters are not A to I, then the
+// summary; the exit status says whether there was a solution.
+int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output) {
+  const TAssignmentSpace space =
+      PuzzleSpace(puzzle, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
+  output.Progress.SetTotal(space.Size());
+  const char* valued = puzzle.Answer ? "=X" : "";
+  if (!space.IsNineLetters()) output.Line("f(" + space.LetterNames() + ")" + valued);
+  const TSolveReport report = Solve(
+      puzzle, space,
+      [&](const TLetterValues& values, const TAnswerValue* answer) {
+        std::string line = FormatAssignment(values, space);
+        if (answer) line.append("=").append(FormatAnswer(*answer));
+        output.Line(line);
+      },
+      [&](std::int64_t done) {
+        output.Progress.Update(done);
+        return true;
+      });
+  output.Text(FormatSolveReport(report, space));
+  output.Flush();
+  return report.Solutions > 0 ? 0 : ExitNoSolution;
+}
+
+// The puzzle of the given conditions and answer; a usage error where they are not what a puzzle
+// needs.
+TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
+  TPuzzle puzzle;
+  for (std::size_t k = 0; k < conditions.size(); ++k)
+    if (conditions[k].Kind() != TValueKind::Truth)
+      throw TUsageError{"'" + options.Formulas[k] +
+                        "' is a number, and a puzzle needs conditions such as A + B = C"};
+  puzzle.Conditions = std::move(conditions);
+  if (options.Answer) {
+    puzzle.Answer = ParseArgument(*options.Answer, "answer");
+    if (puzzle.Answer->Kind() != TValueKind::Number)
+      throw TUsageError{"the answer '" + *options.Answer + "' is a condition, not a number"};
+  }
+  return puzzle;
+}
+
+// Conditions make a puzzle, solved unless another mode is asked for; a built-in formula's number
+// or a formula runs a search. The built-in formula's own code gives the extended values of a
+// built-in formula, which the exact check compares with the exact values of its text; a typed
+// formula's evaluator gives those of a typed one.
+int Run(const TOptions& options, TOutput& output) {
+  const int number = options.Formulas.size() == 1 ? BuiltInNumber(options.Formulas[0]) : 0;
+  if (number != 0 && options.Mode != TMode::Solve) {
+    const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+    return WithBuiltInFormula(
+        number, [&](auto formula) { return RunSearch(options, text, formula, output); });
+  }
+  std::vector<TFormula> formulas;
+  for (const std::string& text : options.Formulas)
+    formulas.push_back(ParseArgument(text, "formula"));
+  const bool puzzle =
+      options.Mode ? *options.Mode == TMode::Solve : formulas[0].Kind() == TValueKind::Truth;
+  if (puzzle && options.Below)
+    throw TUsageError{"--below applies to the listing of new smallest values, not to a puzzle"};
+  if (puzzle) return SolvePuzzle(options, PuzzleOf(options, std::move(formulas)), output);
+  if (formulas.size() > 1)
+    throw TUsageError{"expected one FORMULA, got '" + options.Formulas[0] + "' and '" +
+                      options.Formulas[1] +
+                      "' (quote a formula that has spaces; several conditions make a puzzle)"};
+  if (options.Answer)
+    throw TUsageError{"--answer is for puzzles, and '" + options.Formulas[0] +
+                      "' is a number, not a condition"};
+  const TFormula& typed = formulas[0];
+  if (typed.Kind() == TValueKind::Truth)
+    throw TUsageError{"'" + options.Formulas[0] +
+                      "' is a condition: leave out the option to solve it as a puzzle"};
+  NoteConstantFormula(output, typed, options.Formulas[0]);
+  const TAssignmentSpace space =
+      FormulaSpace(typed, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
+  if (!space.IsNineLetters()) return ListValues(options, typed, space, output);
+  return RunSearch(options, typed, TFormulaEvaluator(typed), output);
 }
 
 // Whether the error that stopped the search says the formula cannot be checked exactly, rather
@@ -232,60 +233,60 @@ bool IsRefusalToCheck(const TSearchError& error) {
   return false;
 }
 
-int ReportSearchError(const TSearchError& error) {
+int ReportSearchError(TOutput& output, const TSearchError& error) {
   const bool refusal = IsRefusalToCheck(error);
   std::string message = refusal ? "the formula cannot be checked exactly: " : "";
   message += error.what();
   if (error.Assignment) message += " at the assignment " + FormatAssignment(*error.Assignment);
-  ReportError(message);
+  ReportError(output, message);
   return refusal ? ExitUsage : ExitSearchError;
 }
 
-// The built-in formula's own code gives the extended values of a built-in formula, which the
-// exact check compares with the exact values of its text; a typed formula's evaluator gives
-// those of a typed one.
-int Run(const TOptions& options, TFormulaSearch& search) {
-  const int number = BuiltInNumber(options.Formula);
-  if (number == 0) {
-    const TFormula typed = TFormula::Parse(options.Formula);
-    return RunSearch(options, &typed, TFormulaEvaluator(typed), search);
+// Prints the help or the version; a failed write is an error like any other.
+int Answer(TRequest request, TOutput& output) {
+  try {
+    output.Text(request == TRequest::Help ? HelpText()
+                                          : std::string("ninesum-cli ") + NINESUM_VERSION + "\n");
+    output.Flush();
+    return 0;
+  } catch (const TOutputError& error) {
+    ReportError(output, error.what());
+    return ExitSearchError;
   }
-  const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
-  return WithBuiltInFormula(
-      number, [&](auto formula) { return RunSearch(options, &text, formula, search); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   SetFloatingPointMode();
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    PrintHelp();
-    return 0;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::printf("ninesum-cli %s\n", NINESUM_VERSION);
-    return 0;
-  }
+  EndOnExhaustion(ExitSearchError);
+  SelectTextEncoding(TTextEncoding::UserCharset);
 
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  TProgress progress(Assignments);
+  TOutput output(progress);
   TOptions options;
   try {
     options = ReadOptions(arguments);
-    TFormulaSearch search;
-    return Run(options, search);
+    if (options.Request != TRequest::Search) return Answer(options.Request, output);
+    return Run(options, output);
   } catch (const TUsageError& error) {
-    ReportError(error.Message + "\nTry 'ninesum-cli --help' for more information.");
+    ReportError(output, error.Message + "\nTry 'ninesum-cli --help' for more information.");
     return ExitUsage;
-  } catch (const TFormulaSyntaxError& error) {
-    const std::size_t column = ColumnOf(options.Formula, error.Position);
-    ReportError("the formula does not parse at column " + std::to_string(column) + ": " +
-                error.what() + "\n" + MarkColumn(options.Formula, column));
+  } catch (const TUnparsed& unparsed) {
+    const TMarkedFormula marked = MarkFormula(unparsed.Text, unparsed.Error.Position);
+    ReportError(output, std::string("the ") + unparsed.What + " does not parse at column " +
+                            std::to_string(marked.Column) + ": " + unparsed.Error.what() + "\n" +
+                            marked.Marked);
+    return ExitUsage;
+  } catch (const TTooFewDigits& error) {
+    ReportError(output,
+                std::string(error.what()) + "\nTry 'ninesum-cli --help' for more information.");
     return ExitUsage;
   } catch (const TSearchError& error) {
-    return ReportSearchError(error);
+    return ReportSearchError(output, error);
   } catch (const std::exception& error) {
-    ReportError(error.what());
+    ReportError(output, error.what());
     return ExitSearchError;
   }
 }

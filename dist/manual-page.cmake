@@ -5,28 +5,14 @@
 #   DESCRIPTION    the one-line description for the page's NAME section
 #   INCLUDE        help2man include file with the page's own sections
 #   OUTPUT         the page to write, ending in .1.gz
-#   HELP_FALLBACK  (optional) a script printing the help text, used while PROGRAM answers no
-#                  --help; VERSION is then the version the page names
 # The programs run without a display, so that a window program answers --help or fails at once.
 set(headless env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 get_filename_component(name "${PROGRAM}" NAME)
-set(source "${PROGRAM}")
-set(version_option)
-if(HELP_FALLBACK)
-  execute_process(COMMAND ${headless} "${PROGRAM}" --help
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET TIMEOUT 10)
-  if(NOT status EQUAL 0)
-    message(STATUS "${name} answers no --help yet; its manual page comes from ${HELP_FALLBACK}")
-    set(source "${HELP_FALLBACK}")
-    set(version_option "--version-string=${name} ${VERSION}")
-  endif()
-endif()
 
 string(REGEX REPLACE "\\.gz$" "" page "${OUTPUT}")
 execute_process(
   COMMAND ${headless} "${HELP2MAN}" --no-info --section=1
-    "--name=${DESCRIPTION}" "--include=${INCLUDE}" ${version_option} "--output=${page}"
-    "${source}"
+    "--name=${DESCRIPTION}" "--include=${INCLUDE}" "--output=${page}" "${PROGRAM}"
   RESULT_VARIABLE status TIMEOUT 30)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "help2man could not make the manual page of ${name}")

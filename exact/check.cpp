@@ -35,6 +35,18 @@ class TRecordingList : public TResultList {
 
 std::string Count(long value) { return FormatWhole(static_cast<Extended>(value)); }
 
+// 21 significant digits with the locale's decimal point, which a separator '.' beside it cannot
+// be mistaken for, and the lossless hexadecimal form.
+std::string DecimalText(Extended value) {
+  char decimal[64], hexadecimal[64];
+  std::snprintf(decimal, sizeof decimal, "%.21Lg", value);
+  std::snprintf(hexadecimal, sizeof hexadecimal, "%La", value);
+  std::string text = decimal;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, UserDecimalPoint());
+  return text + " (" + hexadecimal + ")";
+}
+
 // Whether every literal is exactly its extended value, so that an extended evaluation without an
 // inexact result is exact as it stands.
 bool LiteralsExact(const TFormula& formula) {
@@ -63,9 +75,17 @@ class TExactCheck {
     if ((status & detail::ErrorFlags) != 0) return value;  // the search raises it next
     if (ExtendedValueIsExact(firstChanged, (status & X87InexactFlag) != 0)) {
       Tally(digits, value, TRational::FromExtended(value));
-    } else {
+      return value;
+    }
+    try {
       Tally(digits, value, ExactEvaluate(digits, StaleFrom));
       StaleFrom = 9;
+    } catch (const TIrrational&) {
+      // No exact value to compare with: the extended one decides, and the report says so. The
+      // exact evaluator stopped halfway, so its next evaluation is a full one.
+      ++Report.DecidedInExtended;
+      Tally(digits, value, TRational::FromExtended(value));
+      StaleFrom = 0;
     }
     return value;
   }
@@ -147,12 +167,13 @@ std::string FormatExactReport(const TExactReport& report) {
     text +=
         "  misses smaller than the best value at their point: " + Count(report.MissesBelowBest) +
         "\n";
+  if (report.DecidedInExtended > 0)
+    text += "  decided by the extended value:      " + Count(report.DecidedInExtended) +
+            " (a square root is not rational there)\n";
   if (report.FirstMiss) {
-    char extended[128];
-    std::snprintf(extended, sizeof extended, "%.21Lg (%La)", report.FirstMiss->ExtendedValue,
-                  report.FirstMiss->ExtendedValue);
     text += "First miss: " + FormatAssignment(report.FirstMiss->Assignment) + " is exactly " +
-            report.FirstMiss->ExactValue.ToString() + ", in extended arithmetic " + extended + "\n";
+            report.FirstMiss->ExactValue.ToGroupedInteger(UserThousandsSeparator()) +
+            ", in extended arithmetic " + DecimalText(report.FirstMiss->ExtendedValue) + "\n";
   }
   if (report.ListsAgree()) {
     text += "The list is the same as exact arithmetic gives.\n";

@@ -185,6 +185,27 @@ bool TRational::IsWhole() const {
 
 bool TRational::IsZero() const { return IsSmall() ? Numerator == 0 : sgn(*Big) == 0; }
 
+bool TRational::IsNegative() const { return IsSmall() ? Numerator < 0 : sgn(*Big) < 0; }
+
+TRational TRational::Truncated() const {
+  if (IsSmall()) return TRational(Numerator / Denominator, 1);
+  mpz_class whole;
+  mpz_tdiv_q(whole.get_mpz_t(), Big->get_num_mpz_t(), Big->get_den_mpz_t());
+  return FromBig(mpq_class(whole));
+}
+
+TRational TRational::SquareRoot() const {
+  if (IsNegative()) throw TExactInvalid();
+  const mpq_class value = ToBig();
+  if (mpz_perfect_square_p(value.get_num_mpz_t()) == 0 ||
+      mpz_perfect_square_p(value.get_den_mpz_t()) == 0)
+    throw TIrrational();
+  mpq_class root;
+  mpz_sqrt(root.get_num_mpz_t(), value.get_num_mpz_t());
+  mpz_sqrt(root.get_den_mpz_t(), value.get_den_mpz_t());
+  return FromBig(root);
+}
+
 std::strong_ordering operator<=>(const TRational& a, const TRational& b) {
   if (a.IsSmall() && b.IsSmall()) {
     // Denominators are positive, so cross-multiplying keeps the order.

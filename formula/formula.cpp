@@ -2,28 +2,67 @@
 #include "formula/formula.h"
 
 #include <locale.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace ninesum {
 namespace {
 
-const char* const OperandExpected = "expected a letter A to I, a number, '-' or '(' here";
+const char* const OperandExpected =
+    "expected a letter A to Z, a number, a function, '-' or '(' here";
 
 // The base in which a run of letters is read as a number.
 TDecimalLiteral LetterNumberBase() { return {"1", 1, 10}; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsPuzzleLetter(char c) { return c >= 'A' && c <= 'I'; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  quoted.append(text);
+  quoted += '\'';
+  return quoted;
+}
+bool IsUpperCase(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
+
+// The bytes of stack below the caller's frame, as far as the thread's stack reaches; plenty where
+// that is not known. The frame's address is the real stack's even where a sanitizer keeps local
+// variables elsewhere.
+std::size_t StackLeft() {
+  thread_local const std::uintptr_t lowest = [] {
+    std::uintptr_t address = 0;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* stack = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attributes, &stack, &size) == 0)
+        address = reinterpret_cast<std::uintptr_t>(stack);
+      pthread_attr_destroy(&attributes);
+    }
+    return address;
+  }();
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (lowest == 0 || frame < lowest) return std::numeric_limits<std::size_t>::max();
+  return frame - lowest;
+}
+
+// Enough for the deepest calls that parsing one level makes, with room to spare.
+constexpr std::size_t StackReserve = 16 * 1024;
+// What the C library takes to read the longest literals, with room to spare.
+constexpr std::size_t LiteralStackReserve = 24 * 1024;
 
 }  // namespace
 
-// Recursive descent, one function per precedence level. Each returns the number of the value it
-// parsed, writing the instructions that compute it as it goes.
+// Recursive descent, one function per precedence level, from the loosest: 'or', 'and', one
+// comparison, + and -, * / and %, a leading minus, ^, and the operands. Each returns the number of
+// the value it parsed and its kind, writing the instructions that compute it as it goes.
 class TFormulaParser {
  public:
   explicit TFormulaParser(std::string_view text) : Text(text) {}
@@ -31,28 +70,57 @@ class TFormulaParser {
   TFormula Parse() {
     if (Text.size() > MaxFormulaLength)
       Fail(MaxFormulaLength,
-           "the formula is too long: at most " + std::to_string(MaxFormulaLength) + " characters");
+           "the formula is too long: at most " + std::to_string(MaxFormulaLength) + " bytes");
     SkipSpaces();
-    if (AtEnd() || Peek() == '=') Fail(Position, "the formula is empty");
-    Formula.Result = ParseExpression();
-    if (!AtEnd() && Peek() == '=') {
-      ++Position;
-      SkipSpaces();
-      if (!AtEnd() && Peek() == '?') ++Position;
-      SkipSpaces();
-      if (!AtEnd()) Fail(Position, "nothing may follow a closing '=' or '=?'");
-    }
+    if (AtEnd() || AtClosingEquals()) Fail(Position, "the formula is empty");
+    const TParsed whole = ParseOr();
+    Formula.Result = whole.Value;
+    Formula.ResultKind = whole.Kind;
+    if (AtClosingEquals()) Position = Text.size();
     if (!AtEnd()) FailAfterOperand();
+    ReadLiteralValues();
     Formula.Analyse();
     return std::move(Formula);
   }
 
  private:
+  // A value the parser has made: its number, its kind, and where its text starts.
+  struct TParsed {
+    std::uint16_t Value;
+    TValueKind Kind;
+    std::size_t Start;
+  };
+
   bool AtEnd() const { return Position >= Text.size(); }
   char Peek() const { return Text[Position]; }
 
   void SkipSpaces() {
     while (!AtEnd() && (Peek() == ' ' || Peek() == '\t')) ++Position;
+  }
+
+  // A '=' or '=?' with nothing after it ends the formula and means nothing, so that each button's
+  // caption is a formula as it stands.
+  bool AtClosingEquals() const { return !AtEnd() && Peek() == '=' && AfterEquals() == Text.size(); }
+
+  // Where the text goes on after a '=' here, past blanks and a '?' with blanks after it.
+  std::size_t AfterEquals() const {
+    std::size_t at = Position + 1;
+    const auto skipBlanks = [&] {
+      while (at < Text.size() && (Text[at] == ' ' || Text[at] == '\t')) ++at;
+    };
+    skipBlanks();
+    if (at < Text.size() && Text[at] == '?') {
+      ++at;
+      skipBlanks();
+    }
+    return at;
+  }
+
+  // The lower-case word that starts here, such as "and" or "sqrt"; empty where none does.
+  std::string_view WordHere() const {
+    std::size_t end = Position;
+    while (end < Text.size() && IsLowerCase(Text[end])) ++end;
+    return Text.substr(Position, end - Position);
   }
 
   [[noreturn]] void Fail(std::size_t at, const std::string& message) {
@@ -62,11 +130,24 @@ class TFormulaParser {
   // An operand stands complete where no operator follows.
   [[noreturn]] void FailAfterOperand() {
     const char c = Peek();
-    if (IsAsciiLetter(c) || IsDigit(c) || c == '.' || c == '(')
+    if (IsLowerCase(c) && !IsFunction(WordHere())) FailOnWord(WordHere());
+    if (IsUpperCase(c) || IsLowerCase(c) || IsDigit(c) || c == '.' || c == '(')
       Fail(Position,
            "expected an operator here; two operands side by side are not a product: write '*'");
     if (c == ')') Fail(Position, "this ')' has no '(' before it");
-    Fail(Position, "expected an operator (+ - * / ^), ')' or the end of the formula here");
+    if (IsComparisonStart(c))
+      Fail(Position, "one comparison at a time: join two with 'and', as in A < B and B < C");
+    Fail(Position,
+         "expected an operator (+ - * / % ^), a comparison, 'and', 'or', ')' or the end of the "
+         "formula here");
+  }
+
+  void Expect(const TParsed& operand, TValueKind kind, std::string_view what) {
+    if (operand.Kind == kind) return;
+    Fail(operand.Start,
+         kind == TValueKind::Number
+             ? std::string(what) + " needs a number here, and this is a condition"
+             : std::string(what) + " joins conditions such as A < B, and this is a number");
   }
 
   std::uint16_t Emit(TOperation operation, std::uint16_t left, std::uint16_t right = 0) {
@@ -79,40 +160,104 @@ class TFormulaParser {
     return Emit(TOperation::Constant, static_cast<std::uint16_t>(Formula.LiteralList.size() - 1));
   }
 
-  // Operands joined by the two left-associative operators of one precedence level; `operand`
-  // parses the level above.
-  std::uint16_t ParseChain(char first, TOperation firstOperation, char second,
-                           TOperation secondOperation, std::uint16_t (TFormulaParser::*operand)()) {
-    std::uint16_t value = (this->*operand)();
+  // Conditions joined by one of the words 'and' and 'or'; `operand` parses the level below.
+  TParsed ParseLogical(std::string_view word, TOperation operation,
+                       TParsed (TFormulaParser::*operand)()) {
+    TParsed value = (this->*operand)();
     for (;;) {
       SkipSpaces();
-      if (AtEnd() || (Peek() != first && Peek() != second)) return value;
-      const TOperation operation = Peek() == first ? firstOperation : secondOperation;
-      ++Position;
-      const std::uint16_t right = (this->*operand)();
-      value = Emit(operation, value, right);
+      if (WordHere() != word) return value;
+      Expect(value, TValueKind::Truth, Quoted(word));
+      Position += word.size();
+      const TParsed right = (this->*operand)();
+      Expect(right, TValueKind::Truth, Quoted(word));
+      value = {Emit(operation, value.Value, right.Value), TValueKind::Truth, value.Start};
     }
   }
 
-  std::uint16_t ParseExpression() {
-    return ParseChain('+', TOperation::Add, '-', TOperation::Subtract, &TFormulaParser::ParseTerm);
+  TParsed ParseOr() { return ParseLogical("or", TOperation::Or, &TFormulaParser::ParseAnd); }
+  TParsed ParseAnd() {
+    return ParseLogical("and", TOperation::And, &TFormulaParser::ParseComparison);
   }
 
-  std::uint16_t ParseTerm() {
-    return ParseChain('*', TOperation::Multiply, '/', TOperation::Divide,
-                      &TFormulaParser::ParseUnary);
+  static bool IsComparisonStart(char c) { return c == '=' || c == '<' || c == '>' || c == '!'; }
+
+  // The comparison that starts here, and its length; nothing where none does.
+  std::optional<std::pair<TOperation, std::size_t>> ComparisonHere() const {
+    if (AtEnd() || AtClosingEquals()) return std::nullopt;
+    const std::string_view rest = Text.substr(Position);
+    constexpr std::pair<std::string_view, TOperation> Comparisons[] = {
+        {"<>", TOperation::NotEqual},    {"!=", TOperation::NotEqual},
+        {"<=", TOperation::LessOrEqual}, {">=", TOperation::GreaterOrEqual},
+        {"=", TOperation::Equal},        {"<", TOperation::Less},
+        {">", TOperation::Greater}};
+    for (const auto& [written, operation] : Comparisons)
+      if (rest.substr(0, written.size()) == written) return std::pair(operation, written.size());
+    return std::nullopt;
   }
 
-  // Every recursion passes through here, so the nesting is counted here.
-  std::uint16_t ParseUnary() {
+  TParsed ParseComparison() {
+    const TParsed left = ParseSum();
+    SkipSpaces();
+    const auto comparison = ComparisonHere();
+    if (!comparison) return left;
+    if (comparison->first == TOperation::Equal && Text[AfterEquals() - 1] == '?')
+      Fail(AfterEquals(), "nothing may follow a closing '=' or '=?'");
+    const std::string written(Text.substr(Position, comparison->second));
+    Expect(left, TValueKind::Number, "'" + written + "'");
+    Position += comparison->second;
+    const TParsed right = ParseSum();
+    Expect(right, TValueKind::Number, "'" + written + "'");
+    return {Emit(comparison->first, left.Value, right.Value), TValueKind::Truth, left.Start};
+  }
+
+  // Operands joined by the left-associative operators of one precedence level; `operand` parses
+  // the level above.
+  TParsed ParseChain(std::initializer_list<std::pair<char, TOperation>> operators,
+                     TParsed (TFormulaParser::*operand)()) {
+    TParsed value = (this->*operand)();
+    for (;;) {
+      SkipSpaces();
+      const auto found =
+          AtEnd() ? operators.end()
+                  : std::find_if(operators.begin(), operators.end(),
+                                 [&](const auto& entry) { return entry.first == Peek(); });
+      if (found == operators.end()) return value;
+      const std::string what = std::string("'") + found->first + "'";
+      Expect(value, TValueKind::Number, what);
+      ++Position;
+      const TParsed right = (this->*operand)();
+      Expect(right, TValueKind::Number, what);
+      value = {Emit(found->second, value.Value, right.Value), TValueKind::Number, value.Start};
+    }
+  }
+
+  TParsed ParseSum() {
+    return ParseChain({{'+', TOperation::Add}, {'-', TOperation::Subtract}},
+                      &TFormulaParser::ParseTerm);
+  }
+
+  TParsed ParseTerm() {
+    return ParseChain(
+        {{'*', TOperation::Multiply}, {'/', TOperation::Divide}, {'%', TOperation::Remainder}},
+        &TFormulaParser::ParseUnary);
+  }
+
+  // Every recursion passes through here, so the nesting is counted here, and checked against
+  // the stack that is left: a program given a small stack refuses a formula it cannot parse.
+  TParsed ParseUnary() {
     SkipSpaces();
     if (Nesting++ > MaxNesting)
       Fail(Position, "the formula nests too deeply: at most " + std::to_string(MaxNesting) +
                          " levels of parentheses, powers and signs");
-    std::uint16_t value = 0;
+    if (StackLeft() < StackReserve)
+      Fail(Position, "the formula nests too deeply for the stack this program was given");
+    TParsed value{};
     if (!AtEnd() && Peek() == '-') {
-      ++Position;
-      value = Emit(TOperation::Negate, ParseUnary());
+      const std::size_t start = Position++;
+      const TParsed negated = ParseUnary();
+      Expect(negated, TValueKind::Number, "'-'");
+      value = {Emit(TOperation::Negate, negated.Value), TValueKind::Number, start};
     } else {
       value = ParsePower();
     }
@@ -120,51 +265,95 @@ class TFormulaParser {
     return value;
   }
 
-  std::uint16_t ParsePower() {
-    const std::uint16_t base = ParsePrimary();
+  TParsed ParsePower() {
+    const TParsed base = ParsePrimary();
     SkipSpaces();
     if (AtEnd() || Peek() != '^') return base;
+    Expect(base, TValueKind::Number, "'^'");
     ++Position;
-    const std::uint16_t exponent = ParseUnary();
-    return Emit(TOperation::Power, base, exponent);
+    const TParsed exponent = ParseUnary();
+    Expect(exponent, TValueKind::Number, "'^'");
+    return {Emit(TOperation::Power, base.Value, exponent.Value), TValueKind::Number, base.Start};
   }
 
-  std::uint16_t ParsePrimary() {
+  TParsed ParsePrimary() {
     SkipSpaces();
     if (AtEnd()) Fail(Position, OperandExpected);
     const char c = Peek();
     if (c == '(') {
       const std::size_t opening = Position++;
-      const std::uint16_t value = ParseExpression();
+      const TParsed inside = ParseOr();
       SkipSpaces();
-      if (AtEnd() || Peek() == '=') Fail(opening, "this '(' is never closed");
+      if (AtEnd() || AtClosingEquals()) Fail(opening, "this '(' is never closed");
       if (Peek() != ')') FailAfterOperand();
       ++Position;
-      return value;
+      return {inside.Value, inside.Kind, opening};
     }
-    if (IsDigit(c) || c == '.') return ParseNumber();
-    if (IsAsciiLetter(c)) return ParseLetters();
+    if (IsDigit(c) || c == '.') return {ParseNumber(), TValueKind::Number, Position};
+    if (IsUpperCase(c)) {
+      const std::size_t start = Position;
+      return {ParseLetters(), TValueKind::Number, start};
+    }
+    if (IsLowerCase(c)) return ParseFunction();
     if (c == ')') Fail(Position, std::string(OperandExpected) + ", not ')'");
     Fail(Position, OperandExpected);
   }
 
-  // A run of letters is a number whose digits are the letters' digits: ((B*10) + C)*10 + D.
+  static constexpr std::pair<std::string_view, TOperation> Functions[] = {
+      {"sqrt", TOperation::SquareRoot}, {"abs", TOperation::Absolute}};
+
+  static bool IsFunction(std::string_view word) {
+    return std::any_of(std::begin(Functions), std::end(Functions),
+                       [&](const auto& entry) { return entry.first == word; });
+  }
+
+  // A function's name, then its argument in parentheses.
+  TParsed ParseFunction() {
+    const std::size_t start = Position;
+    const std::string_view word = WordHere();
+    const auto function = std::find_if(std::begin(Functions), std::end(Functions),
+                                       [&](const auto& entry) { return entry.first == word; });
+    if (function == std::end(Functions)) FailOnWord(word);
+    Position += word.size();
+    SkipSpaces();
+    if (AtEnd() || Peek() != '(')
+      Fail(Position,
+           "expected '(' after " + std::string(word) + ", as in " + std::string(word) + "(A)");
+    const std::size_t opening = Position++;
+    const TParsed argument = ParseOr();
+    SkipSpaces();
+    if (AtEnd() || AtClosingEquals()) Fail(opening, "this '(' is never closed");
+    if (Peek() != ')') FailAfterOperand();
+    ++Position;
+    Expect(argument, TValueKind::Number, std::string(word));
+    return {Emit(function->second, argument.Value), TValueKind::Number, start};
+  }
+
+  [[noreturn]] void FailOnWord(std::string_view word) {
+    if (word == "and" || word == "or")
+      Fail(Position, "expected a condition before '" + std::string(word) + "'");
+    if (word == "e")
+      Fail(Position, "'e' belongs to a number's exponent, as in 1e3; the letters are A to Z");
+    if (word.size() == 1)
+      Fail(Position, "'" + std::string(word) + "' is not one of the letters: use capital A to Z");
+    Fail(Position, "unknown word '" + std::string(word) +
+                       "': the functions are sqrt and abs, and 'and' and 'or' join conditions");
+  }
+
+  // A run of letters is a number whose digits are the letters' digits: ((B*10) + C)*10 + D. Its
+  // first letter is a leading digit, which puzzles usually keep from being 0.
   std::uint16_t ParseLetters() {
+    const std::size_t start = Position;
     std::uint16_t value = 0;
-    for (bool first = true; !AtEnd() && IsAsciiLetter(Peek()); first = false, ++Position) {
-      const char letter = Peek();
-      if (!IsPuzzleLetter(letter)) {
-        if (letter == 'e')
-          Fail(Position, "'e' belongs to a number's exponent, as in 1e3; the letters are A to I");
-        Fail(Position,
-             std::string("'") + letter + "' is not one of the letters: use capital A to I");
-      }
-      const auto digit = static_cast<std::uint16_t>(letter - 'A');
+    for (bool first = true; !AtEnd() && IsUpperCase(Peek()); first = false, ++Position) {
+      const auto letter = static_cast<std::uint16_t>(Peek() - 'A');
+      Formula.LetterSet |= std::uint32_t{1} << letter;
       value =
-          first ? digit
+          first ? letter
                 : Emit(TOperation::Add,
-                       Emit(TOperation::Multiply, value, EmitConstant(LetterNumberBase())), digit);
+                       Emit(TOperation::Multiply, value, EmitConstant(LetterNumberBase())), letter);
     }
+    if (Position - start > 1) Formula.LeadingLetterSet |= std::uint32_t{1} << (Text[start] - 'A');
     return value;
   }
 
@@ -192,11 +381,23 @@ class TFormulaParser {
         written = std::min(written * 10 + (Peek() - '0'), MaxWrittenExponent);
       literal.Exponent += negative ? -written : written;
     }
-    const std::optional<Extended> value = ReadDecimalNumber(Text.substr(start, Position - start));
-    if (!value) Fail(start, "this number is too large for an extended value");
-    literal.Value = *value;
     Normalise(literal);
+    literal.Exponent = std::clamp(literal.Exponent, -MaxWrittenExponent, MaxWrittenExponent);
+    WrittenLiterals.push_back({Formula.LiteralList.size(), start, Position});
     return EmitConstant(std::move(literal));
+  }
+
+  // Each literal's nearest extended value, read once the whole formula is parsed: the C library
+  // needs far more stack for that than one level of nesting does.
+  void ReadLiteralValues() {
+    for (const TWrittenLiteral& written : WrittenLiterals) {
+      if (StackLeft() < LiteralStackReserve)
+        Fail(written.Start, "this program was given too little stack to read this number");
+      const std::optional<Extended> value =
+          ReadDecimalNumber(Text.substr(written.Start, written.End - written.Start));
+      if (!value) Fail(written.Start, "this number is too large for an extended value");
+      Formula.LiteralList[written.Index].Value = *value;
+    }
   }
 
   // Leading zeros dropped, trailing ones moved into the exponent; zero has no digits at all.
@@ -209,13 +410,20 @@ class TFormulaParser {
     literal.Exponent = digits.empty() ? 0 : literal.Exponent + static_cast<std::int64_t>(trailing);
   }
 
-  // Far beyond any exponent that matters, and far from overflowing once digits are counted in.
+  // Far beyond any exponent that matters, and far from overflowing once digits are counted in; a
+  // literal's exponent is cut to it once they are, so that it reads back the same.
   static constexpr std::int64_t MaxWrittenExponent = std::int64_t{1} << 40;
+
+  // Where a literal of the formula stands in the text.
+  struct TWrittenLiteral {
+    std::size_t Index, Start, End;
+  };
 
   std::string_view Text;
   std::size_t Position = 0;
   int Nesting = 0;
   TFormula Formula;
+  std::vector<TWrittenLiteral> WrittenLiterals;
 };
 
 TFormula TFormula::Parse(std::string_view text) { return TFormulaParser(text).Parse(); }
@@ -232,36 +440,40 @@ std::optional<Extended> ReadDecimalNumber(std::string_view text) {
 }
 
 void TFormula::Analyse() {
-  // The highest digit each value depends on, -1 for none.
-  std::vector<int> highestDigit(FirstResult + Program.size(), -1);
-  for (int digit = 0; digit < 9; ++digit) highestDigit[static_cast<std::size_t>(digit)] = digit;
+  // The highest letter each value depends on, -1 for none.
+  std::vector<int> highestLetter(FirstResult + Program.size(), -1);
+  for (int letter = 0; letter < LetterCount; ++letter)
+    highestLetter[static_cast<std::size_t>(letter)] = letter;
   for (std::size_t k = 0; k < Program.size(); ++k) {
     const TInstruction& code = Program[k];
     const std::size_t result = FirstResult + k;
-    const int operands = OperandCount(code.Operation);
     int highest = -1;
-    if (operands >= 1) highest = highestDigit[code.Left];
-    if (operands >= 2) highest = std::max(highest, highestDigit[code.Right]);
-    highestDigit[result] = highest;
+    if (code.Operation != TOperation::Constant) highest = highestLetter[code.Left];
+    if (IsBinary(code.Operation)) highest = std::max(highest, highestLetter[code.Right]);
+    highestLetter[result] = highest;
     const TStep step{code, static_cast<std::uint16_t>(result)};
     if (highest < 0) Fixed.push_back(step);
     for (int first = 0; first <= highest; ++first) DependingFrom[first].push_back(step);
   }
+  for (int letter = 0; letter < LetterCount; ++letter)
+    if ((LetterSet >> letter & 1) != 0) UsedLetters.push_back(static_cast<std::uint8_t>(letter));
   PlanLookups();
 }
 
 namespace {
 
-// The digits a value depends on, one bit each.
+// The letters A to I, whose digits the nine-digit search gives; it leaves the other letters 0.
+constexpr unsigned SearchLetters = 9;
+
+// The digits of the nine-digit search a value depends on, one bit each.
 std::vector<unsigned> DigitSets(const std::vector<TInstruction>& program) {
   std::vector<unsigned> digits(TFormula::FirstResult + program.size(), 0);
-  for (unsigned digit = 0; digit < 9; ++digit) digits[digit] = 1u << digit;
+  for (unsigned digit = 0; digit < SearchLetters; ++digit) digits[digit] = 1u << digit;
   for (std::size_t k = 0; k < program.size(); ++k) {
     const TInstruction& code = program[k];
-    const int operands = OperandCount(code.Operation);
     unsigned set = 0;
-    if (operands >= 1) set |= digits[code.Left];
-    if (operands >= 2) set |= digits[code.Right];
+    if (code.Operation != TOperation::Constant) set |= digits[code.Left];
+    if (IsBinary(code.Operation)) set |= digits[code.Right];
     digits[TFormula::FirstResult + k] = set;
   }
   return digits;
@@ -281,8 +493,8 @@ void TFormula::PlanLookups() {
   const auto operandsOf = [&](std::uint16_t value) {
     std::vector<std::uint16_t> operands;
     const TInstruction& code = instruction(value);
-    if (OperandCount(code.Operation) >= 1) operands.push_back(code.Left);
-    if (OperandCount(code.Operation) >= 2) operands.push_back(code.Right);
+    if (code.Operation != TOperation::Constant) operands.push_back(code.Left);
+    if (IsBinary(code.Operation)) operands.push_back(code.Right);
     return operands;
   };
   const auto isRoot = [&](std::uint16_t value) {
@@ -334,7 +546,7 @@ void TFormula::PlanLookups() {
 
   const auto operandFor = [&](std::uint16_t value) {
     TLookupOperand operand;
-    if (!isInstruction(value)) {
+    if (value < SearchLetters) {
       operand.Offset = digitNumbers;
       operand.LookupMask = ~std::uint32_t{0};
       std::fill(std::begin(operand.Positions), std::end(operand.Positions),

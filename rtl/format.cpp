@@ -1,11 +1,13 @@
-// Whole-number formatting and the locale's thousands separator.
+// Whole-number formatting, and the locale's numeric symbols in the character set of the output.
 #include "rtl/format.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace ninesum {
@@ -73,31 +75,104 @@ std::string GroupDigits(std::string_view digits, std::string_view separator) {
 
 std::string FormatWhole(Extended value) { return FormatWhole(value, UserThousandsSeparator()); }
 
-std::string ThousandsSeparatorOf(const char* localeName) {
-  const std::string fallback = ",";
-  const locale_t locale = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, localeName, locale_t{});
-  if (locale == locale_t{}) return fallback;
-  const char* symbol = nl_langinfo_l(THOUSEP, locale);
-  std::string separator = fallback;
-  if (symbol != nullptr && *symbol != '\0') {
-    // Decode with the locale's own character set: the symbol may take several bytes.
-    const locale_t previous = uselocale(locale);
+namespace {
+
+TTextEncoding SelectedEncoding = TTextEncoding::Utf8;
+
+// The first character of a numeric symbol of the named locale ("" for the user's), read in that
+// locale's own character set; 0 where it has none or cannot be loaded. The numeric category names
+// the locale it comes from, and loading that locale whole gives the character set its symbols are
+// written in, whatever the user's LC_CTYPE says.
+char32_t FirstCharacterOf(nl_item symbol, const char* numericName) {
+  const locale_t numeric = newlocale(LC_NUMERIC_MASK, numericName, locale_t{});
+  if (numeric == locale_t{}) return 0;
+  const std::string resolved = nl_langinfo_l(_NL_LOCALE_NAME(LC_NUMERIC), numeric);
+  freelocale(numeric);
+  const locale_t whole = newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK, resolved.c_str(), locale_t{});
+  if (whole == locale_t{}) return 0;
+  const char* text = nl_langinfo_l(symbol, whole);
+  wchar_t character = 0;
+  if (text != nullptr && *text != '\0') {
+    const locale_t previous = uselocale(whole);
     std::mbstate_t state{};
-    wchar_t character = 0;
-    const std::size_t length = std::mbrtowc(&character, symbol, std::strlen(symbol), &state);
+    const std::size_t length = std::mbrtowc(&character, text, std::strlen(text), &state);
+    if (length == 0 || length == static_cast<std::size_t>(-1) ||
+        length == static_cast<std::size_t>(-2))
+      character = 0;
     uselocale(previous);
-    if (length != 0 && length != static_cast<std::size_t>(-1) &&
-        length != static_cast<std::size_t>(-2)) {
-      separator = Utf8Of(static_cast<char32_t>(character));
-    }
   }
-  freelocale(locale);
+  freelocale(whole);
+  return static_cast<char32_t>(character);
+}
+
+// The character in the character set of the named locale's LC_CTYPE ("" for the user's),
+// transliterated by that locale's rules where the set has no exact encoding for it (a narrow
+// no-break space becomes a no-break space, or a space); empty where it has none at all. A
+// locale that cannot be loaded counts as the C locale, whose set is plain ASCII.
+std::string EncodeFor(char32_t character, const char* ctypeName) {
+  std::string utf8 = Utf8Of(character);
+  if (character < 0x80) return utf8;
+  locale_t ctype = newlocale(LC_CTYPE_MASK, ctypeName, locale_t{});
+  if (ctype == locale_t{}) ctype = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+  const std::string charset = nl_langinfo_l(CODESET, ctype);
+  std::string encoded;
+  if (charset == "UTF-8") {
+    encoded = utf8;
+  } else {
+    // iconv takes its transliteration from the calling thread's locale.
+    const locale_t previous = uselocale(ctype);
+    const iconv_t converter = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+      char output[16];
+      char* in = utf8.data();
+      char* out = output;
+      std::size_t inLeft = utf8.size(), outLeft = sizeof output;
+      if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+          inLeft == 0)
+        encoded.assign(output, static_cast<std::size_t>(out - output));
+      iconv_close(converter);
+    }
+    uselocale(previous);
+    // iconv marks what even transliteration cannot write with a '?'.
+    if (encoded.find('?') != std::string::npos) encoded.clear();
+  }
+  freelocale(ctype);
+  return encoded;
+}
+
+std::string NumericSymbolOf(nl_item symbol, const char* fallback, const char* numericName,
+                            const char* charsetName) {
+  const char32_t character = FirstCharacterOf(symbol, numericName);
+  if (character == 0) return fallback;
+  const std::string encoded =
+      charsetName == nullptr ? Utf8Of(character) : EncodeFor(character, charsetName);
+  return encoded.empty() ? fallback : encoded;
+}
+
+const char* UserCharsetName() {
+  return SelectedEncoding == TTextEncoding::UserCharset ? "" : nullptr;
+}
+
+}  // namespace
+
+std::string ThousandsSeparatorOf(const char* numericName, const char* charsetName) {
+  return NumericSymbolOf(THOUSEP, ",", numericName, charsetName);
+}
+
+std::string DecimalPointOf(const char* numericName, const char* charsetName) {
+  return NumericSymbolOf(RADIXCHAR, ".", numericName, charsetName);
+}
+
+void SelectTextEncoding(TTextEncoding encoding) { SelectedEncoding = encoding; }
+
+const std::string& UserThousandsSeparator() {
+  static const std::string separator = ThousandsSeparatorOf("", UserCharsetName());
   return separator;
 }
 
-const std::string& UserThousandsSeparator() {
-  static const std::string separator = ThousandsSeparatorOf("");
-  return separator;
+const std::string& UserDecimalPoint() {
+  static const std::string point = DecimalPointOf("", UserCharsetName());
+  return point;
 }
 
 }  // namespace ninesum

@@ -1,11 +1,14 @@
 // ninesum-cli as a script sees it: its output, its messages and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,46 +30,97 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// Runs the command line with these arguments, standard output going to `outPath`, and the
-// environment with `extraEnvironment` added.
-TCliResult RunCli(const std::vector<std::string>& arguments, const std::string& outPath = "",
-                  const std::vector<std::string>& extraEnvironment = {}) {
+// How to run the command line: its arguments, where standard output goes ("" for a file read
+// back), variables put before the inherited environment or in place of it, shell limits set first
+// (such as "ulimit -v 7000"), and whether standard error is a terminal (read back like a file).
+struct TCliCall {
+  std::vector<std::string> Arguments;
+  std::string OutPath;
+  std::vector<std::string> Environment;
+  bool OnlyThatEnvironment = false;
+  std::string Limits;
+  bool ErrorOnTerminal = false;
+};
+
+TCliResult RunCli(const TCliCall& call) {
   const std::string base = testing::TempDir() + "ninesum_cli_" + std::to_string(getpid());
-  const std::string out = outPath.empty() ? base + ".out" : outPath;
+  const std::string out = call.OutPath.empty() ? base + ".out" : call.OutPath;
   const std::string err = base + ".err";
+  int terminal = -1, terminalSide = -1;
+  if (call.ErrorOnTerminal && openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+    ADD_FAILURE() << "no terminal to run on";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv = {const_cast<char*>(NINESUM_CLI)};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  if (terminalSide >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, terminalSide, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  std::vector<std::string> words;
+  if (!call.Limits.empty()) words = {"/bin/sh", "-c", call.Limits + "; exec \"$0\" \"$@\""};
+  words.push_back(NINESUM_CLI);
+  words.insert(words.end(), call.Arguments.begin(), call.Arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = call.Environment;
+  if (!call.OnlyThatEnvironment)
+    for (char** variable = environ; *variable != nullptr; ++variable)
+      variables.push_back(*variable);
   std::vector<char*> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable)
-    environment.push_back(*variable);
-  for (const std::string& variable : extraEnvironment)
-    environment.push_back(const_cast<char*>(variable.c_str()));
+  for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
   pid_t pid = 0;
   TCliResult result;
-  if (posix_spawn(&pid, NINESUM_CLI, &actions, nullptr, argv.data(), environment.data()) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
+    if (terminalSide >= 0) {
+      close(terminalSide);
+      char buffer[4096];
+      for (ssize_t length; (length = read(terminal, buffer, sizeof buffer)) > 0;)
+        result.Err.append(buffer, static_cast<std::size_t>(length));
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  if (outPath.empty()) result.Out = ReadFile(out);
-  result.Err = ReadFile(err);
+  if (terminal >= 0) close(terminal);
+  if (call.OutPath.empty()) result.Out = ReadFile(out);
+  if (terminalSide < 0) result.Err = ReadFile(err);
   std::remove(err.c_str());
-  if (outPath.empty()) std::remove(out.c_str());
+  if (call.OutPath.empty()) std::remove(out.c_str());
   return result;
+}
+
+TCliResult RunCli(const std::vector<std::string>& arguments, const std::string& outPath = "",
+                  const std::vector<std::string>& environment = {}) {
+  TCliCall call;
+  call.Arguments = arguments;
+  call.OutPath = outPath;
+  call.Environment = environment;
+  return RunCli(call);
 }
 
 std::string Repeated(const std::string& text, int times) {
   std::string result;
   for (int k = 0; k < times; ++k) result += text;
   return result;
+}
+
+const std::string HelpStart =
+    "Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA\n";
+const std::string Formula3Lines =
+    "f(1,2,3,5,4,7,6,8,9)=17\nf(1,2,4,3,9,5,7,6,8)=13\nf(1,2,4,3,9,7,5,6,8)=11\n"
+    "f(1,2,5,3,9,6,4,8,7)=8\nf(1,4,5,2,8,7,3,9,6)=5\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 struct TRunCase {
@@ -81,9 +135,13 @@ class Cli : public testing::TestWithParam<TRunCase> {};
 
 TEST_P(Cli, PrintsAndExitsAsDocumented) {
   const TRunCase& c = GetParam();
-  const TCliResult result = RunCli(c.Arguments);
+  const TCliResult result = RunCli(c.Arguments, "", {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.Status, c.Status) << result.Err;
-  EXPECT_EQ(result.Out, c.Out);
+  if (c.Out == HelpStart) {
+    EXPECT_EQ(result.Out.rfind(HelpStart, 0), 0u) << result.Out;
+  } else {
+    EXPECT_EQ(result.Out, c.Out);
+  }
   EXPECT_NE(result.Err.find(c.ErrContains), std::string::npos) << result.Err;
 }
 
@@ -140,20 +198,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A+*B"},
                  2,
                  "",
-                 "column 3: expected a letter A to I, a number, "
+                 "column 3: expected a letter A to Z, a number, a function, "
                  "'-' or '(' here\n  A+*B\n    ^\n"},
         TRunCase{"CaretCountsCharactersNotBytes",
                  {"\u00d7\u00d7A"},
                  2,
                  "",
-                 "at column 1: expected a letter A to I, a number, '-' or '(' here\n"
+                 "at column 1: expected a letter A to Z, a number, a function, '-' or '(' here\n"
                  "  \u00d7\u00d7A\n  ^\n"},
         TRunCase{"ColumnAfterMultiByteCharacters", {"A\u00d7\u00d7"}, 2, "", "at column 2:"},
         TRunCase{"CaretAfterManyMultiByteCharacters",
                  {Repeated("\u00d7", 600)},
                  2,
                  "",
-                 "at column 501: the formula is too long: at most 1000 characters\n  " +
+                 "at column 501: the formula is too long: at most 1000 bytes\n  " +
                      Repeated("\u00d7", 600) + "\n" + std::string(502, ' ') + "^\n"},
         TRunCase{"WholeTestIsStrictlyWithinItsTolerance", {"--whole", "A*5e-32"}, 0, "", ""},
         TRunCase{"DivisionByZeroNamedBeforeOverflow",
@@ -172,6 +230,31 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{
             "BelowRefusesHexadecimal", {"--below", "0x10", "1"}, 2, "", "finite decimal number"},
         TRunCase{"BelowRefusesInfinity", {"--below", "inf", "1"}, 2, "", "finite decimal number"},
+        TRunCase{"HelpAfterAFormula", {"3", "--help"}, 0, HelpStart, ""},
+        TRunCase{"ShortHelpBeforeAFormula", {"-h", "3"}, 0, HelpStart, ""},
+        TRunCase{"HelpBesideAnUnknownOption", {"--fast", "--help"}, 0, HelpStart, ""},
+        TRunCase{"HelpAfterDoubleDashIsAFormula", {"--", "--help"}, 2, "", "does not parse"},
+        TRunCase{"BlankBeforeANumber", {" 3"}, 0, Formula3Lines, ""},
+        TRunCase{"BlankAfterANumber", {"3\t"}, 0, Formula3Lines, ""},
+        TRunCase{"BareNumberIsNoted",
+                 {"5"},
+                 0,
+                 "f(1,2,3,4,5,6,7,8,9)=5\n",
+                 "ninesum-cli: note: '5' has no letters, so every assignment has the same value; "
+                 "the built-in formulas are numbered 1 to 4\n"},
+        TRunCase{"InvalidUtf8IsShownAsAQuestionMark",
+                 {"A\xff"},
+                 2,
+                 "",
+                 "at column 2: expected an operator (+ - * / % ^), a comparison, 'and', 'or', "
+                 "')' or the end of the formula here\n  A?\n   ^\n"},
+        TRunCase{"C1ControlIsShownAsAQuestionMark", {"A+\u0085B"}, 2, "", "\n  A+?B\n    ^\n"},
+        TRunCase{"CaretUnderWideCharacters",
+                 {Repeated("\u4e2d", 400)},
+                 2,
+                 "",
+                 "at column 334: the formula is too long: at most 1000 bytes\n  " +
+                     Repeated("\u4e2d", 400) + "\n" + std::string(2 + 333 * 2, ' ') + "^\n"},
         TRunCase{"NoArgument", {}, 2, "", "expected a FORMULA"},
         TRunCase{"ButtonZeroIsAConstant", {"0"}, 0, "f(1,2,3,4,5,6,7,8,9)=0\n", ""},
         TRunCase{"TwoArguments", {"1", "2"}, 2, "", "expected one FORMULA"},
@@ -197,22 +280,53 @@ TEST(Cli, PrintsItsVersion) {
   EXPECT_EQ(result.Out.rfind("ninesum-cli ", 0), 0u) << result.Out;
 }
 
-TEST(Cli, ReportsOutputThatCannotBeWritten) {
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"3"},
-                                                    {"--every", "A/B"},
-                                                    {"--whole", "A"},
-                                                    {"--exact", "--below", "1", "1"}}) {
-    const TCliResult result = RunCli(arguments, "/dev/full");
-    EXPECT_EQ(result.Status, 1) << arguments[0];
-    EXPECT_NE(result.Err.find("Unable to insert a line"), std::string::npos) << result.Err;
-  }
+struct TFullDiskCase {
+  std::string Name;
+  std::vector<std::string> Arguments;
+  std::string Err;
+};
+
+class CliFullDisk : public testing::TestWithParam<TFullDiskCase> {};
+
+TEST_P(CliFullDisk, SaysWhatCouldNotBeWrittenAndWhy) {
+  const TCliResult result = RunCli(GetParam().Arguments, "/dev/full");
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err.substr(0, GetParam().Err.size()), GetParam().Err);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliFullDisk,
+    testing::Values(
+        TFullDiskCase{"Listing",
+                      {"3"},
+                      "ninesum-cli: Unable to insert a line: No space left on device at the "
+                      "assignment f(1,2,3,5,4,7,6,8,9)\n"},
+        TFullDiskCase{"Every",
+                      {"--every", "A/B"},
+                      "ninesum-cli: Unable to insert a line: No space left on device at the "
+                      "assignment f("},
+        TFullDiskCase{"Whole",
+                      {"--whole", "A"},
+                      "ninesum-cli: Unable to insert a line: No space left on device at the "
+                      "assignment f("},
+        TFullDiskCase{"ExactReportOnly",
+                      {"--exact", "--below", "1", "1"},
+                      "ninesum-cli: cannot write to standard output: No space left on device\n"},
+        TFullDiskCase{"Help",
+                      {"--help"},
+                      "ninesum-cli: cannot write to standard output: No space left on device\n"},
+        TFullDiskCase{"Version",
+                      {"--version"},
+                      "ninesum-cli: cannot write to standard output: No space left on device\n"}),
+    [](const testing::TestParamInfo<TFullDiskCase>& info) { return info.param.Name; });
+
+// A reader that goes away ends the program by SIGPIPE, as with other tools.
+TEST(Cli, EndsQuietlyWhenItsReaderGoesAway) {
+  const std::string command = "bash -c 'set -o pipefail; \"" + std::string(NINESUM_CLI) +
+                              "\" --every 3 2>&1 | head -n 1 >/dev/null'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
 }
 
 TEST(Cli, WholeListsEveryAssignmentThatPassesTheTest) {
@@ -329,6 +443,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "ninesum-cli: the formula cannot be checked exactly: an exact value grows beyond "
                   "1048576 bits\n"},
+        TExactRun{"IrrationalRootsDecidedByTheExtendedValue",
+                  {"--exact", "sqrt(A)*B"},
+                  0,
+                  "  exactly whole:                      120,960\n"
+                  "  passing the extended whole test:    120,960\n"
+                  "  exactly whole but missed:           0\n"
+                  "  accepted but not exactly whole:     0\n"
+                  "  decided by the extended value:      241,920 (a square root is not rational "
+                  "there)\nThe list is the same as exact arithmetic gives.\n",
+                  ""},
+        TExactRun{"RemaindersOfNegativeNumbers",
+                  {"--exact", "(A-B) % C + D"},
+                  0,
+                  "The list is the same as exact arithmetic gives.",
+                  ""},
         TExactRun{"ZeroNeedsNoLargeValue",
                   {"--exact", "0e400000+A"},
                   0,
@@ -336,11 +465,315 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const testing::TestParamInfo<TExactRun>& info) { return info.param.Name; });
 
-TEST(Cli, GroupsDigitsWithTheLocaleSeparator) {
-  const TCliResult german = RunCli({"--below", "1300", "ABCD"}, "", {"LC_ALL=de_DE.UTF-8"});
-  EXPECT_EQ(german.Out, "f(1,2,3,4,5,6,7,8,9)=1.234\n");
-  const TCliResult plain = RunCli({"--below", "1300", "ABCD"}, "", {"LC_ALL=C"});
-  EXPECT_EQ(plain.Out, "f(1,2,3,4,5,6,7,8,9)=1,234\n");
+struct TLocaleCase {
+  std::string Name;
+  std::vector<std::string> Environment;
+  std::string Separator;
+};
+
+class CliLocale : public testing::TestWithParam<TLocaleCase> {};
+
+// The separator comes from LC_NUMERIC and is written in the character set of LC_CTYPE; the
+// locales are generated by the project's set-up.
+TEST_P(CliLocale, GroupsDigitsWithTheSeparatorInTheTerminalsCharacterSet) {
+  TCliCall call;
+  call.Arguments = {"--below", "1300", "ABCD"};
+  call.Environment = GetParam().Environment;
+  call.OnlyThatEnvironment = true;
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out, "f(1,2,3,4,5,6,7,8,9)=1" + GetParam().Separator + "234\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CliLocale,
+    testing::Values(TLocaleCase{"German", {"LC_ALL=de_DE.UTF-8"}, "."},
+                    TLocaleCase{"GermanFromLang", {"LANG=de_DE.UTF-8"}, "."},
+                    TLocaleCase{"C", {"LC_ALL=C"}, ","}, TLocaleCase{"NoLocaleAtAll", {}, ","},
+                    TLocaleCase{"French", {"LC_ALL=fr_FR.UTF-8"}, "\u202f"},
+                    TLocaleCase{"FrenchNumbersOnAnAsciiTerminal", {"LC_NUMERIC=fr_FR.UTF-8"}, " "},
+                    TLocaleCase{"FrenchNumbersOnALatin1Terminal",
+                                {"LC_CTYPE=fr_FR.ISO-8859-1", "LC_NUMERIC=fr_FR.UTF-8"},
+                                "\xa0"},
+                    TLocaleCase{"Latin1", {"LC_ALL=fr_FR.ISO-8859-1"}, "\xa0"},
+                    TLocaleCase{"Koi8", {"LC_ALL=ru_RU.KOI8-R"}, "\x9a"},
+                    TLocaleCase{"PashtoTwoByteSeparator", {"LC_ALL=ps_AF.UTF-8"}, "\u066c"},
+                    TLocaleCase{"PashtoNumbersOnALatin1Terminal",
+                                {"LC_CTYPE=fr_FR.ISO-8859-1", "LC_NUMERIC=ps_AF.UTF-8"},
+                                ","}),
+    [](const testing::TestParamInfo<TLocaleCase>& info) { return info.param.Name; });
+
+const std::string SameVerdict =
+    "Extended arithmetic alone gives the same verdict at every assignment.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Puzzles, Cli,
+    testing::Values(
+        TRunCase{"SmallEquation",
+                 {"--digits", "1-4", "A + B = C"},
+                 0,
+                 "f(A,B,C)\nf(1,2,3)\nf(1,3,4)\nf(2,1,3)\nf(3,1,4)\n"
+                 "4 solutions among 24 assignments\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{
+            "SeveralConditionsUnique",
+            {"A < B", "B < C", "C = 3"},
+            0,
+            "f(A,B,C)\nf(1,2,3)\n1 solution among 504 assignments: it is unique\n" + SameVerdict,
+            ""},
+        TRunCase{"AlphameticWithAnswer",
+                 {"--digits", "0-9", "--answer", "OUT", "TO + GO = OUT"},
+                 0,
+                 "f(G,O,T,U)=X\nf(8,1,2,0)=102\n1 solution among 3,528 assignments: it is "
+                 "unique\nAnswers: 1 distinct value\n  102 from 1 solution\n  over the "
+                 "solution: sum 102, smallest 102, largest 102\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"LeadingZerosWhenAsked",
+                 {"--digits", "0-9", "--leading-zeros", "AB = 3", "B = 3"},
+                 0,
+                 "f(A,B)\nf(0,3)\n1 solution among 90 assignments: it is unique\n" + SameVerdict,
+                 ""},
+        TRunCase{"NoSolution",
+                 {"A + B = 20"},
+                 4,
+                 "f(A,B)\nNo solution among 72 assignments\n" + SameVerdict,
+                 ""},
+        TRunCase{"DivisionByZeroSkipped",
+                 {"--digits", "0-4", "A/B = C"},
+                 4,
+                 "f(A,B,C)\nNo solution among 60 assignments\nSkipped 12 assignments where a "
+                 "divisor is 0: no solution there\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"AllNineLettersHaveNoPatternLine",
+                 {"A/BC+D/EF+G/HI = 1"},
+                 0,
+                 "f(5,3,4,7,6,8,9,1,2)\nf(5,3,4,9,1,2,7,6,8)\nf(7,6,8,5,3,4,9,1,2)\n"
+                 "f(7,6,8,9,1,2,5,3,4)\nf(9,1,2,5,3,4,7,6,8)\nf(9,1,2,7,6,8,5,3,4)\n"
+                 "6 solutions among 362,880 assignments\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"BelowBesideAPuzzle",
+                 {"--below", "1", "A = B"},
+                 2,
+                 "",
+                 "--below applies to the listing of new smallest values"},
+        TRunCase{"ExplicitSolveOfANumber",
+                 {"--solve", "A + B ="},
+                 2,
+                 "",
+                 "'A + B =' is a number, and a puzzle needs conditions such as A + B = C"},
+        TRunCase{"ConditionWithAnotherMode",
+                 {"--whole", "A = B"},
+                 2,
+                 "",
+                 "'A = B' is a condition: leave out the option to solve it as a puzzle"},
+        TRunCase{"SolveAndExact", {"--solve", "--exact", "A = B"}, 2, "", "cannot be combined"},
+        TRunCase{"MoreLettersThanDigits",
+                 {"--digits", "1-3", "A + B = CD"},
+                 2,
+                 "",
+                 "the puzzle has 4 letters, each a different digit, but there are only 3 digits"},
+        TRunCase{"BadDigits", {"--digits", "1-x", "A = B"}, 2, "", "--digits needs digits"},
+        TRunCase{"DigitsTwice", {"--digits", "1-5,3", "A = B"}, 2, "", "the digit 3 comes twice"},
+        TRunCase{"BackwardsDigits", {"--digits", "9-1", "A = B"}, 2, "", "runs backwards"},
+        TRunCase{"UnknownFunction",
+                 {"cbrt(A) = 2"},
+                 2,
+                 "",
+                 "the formula does not parse at column 1: unknown word 'cbrt'"},
+        TRunCase{"MissingSide",
+                 {"A + B = and C = D"},
+                 2,
+                 "",
+                 "column 9: expected a condition before 'and'\n  A + B = and C = D\n          ^\n"},
+        TRunCase{"SecondConditionDoesNotParse",
+                 {"A = B", "C <"},
+                 2,
+                 "",
+                 "the formula does not parse at column 4: expected a letter"},
+        TRunCase{"AnswerDoesNotParse",
+                 {"--answer", "A +", "A = B"},
+                 2,
+                 "",
+                 "the answer does not parse at column 4"},
+        TRunCase{"AnswerIsACondition",
+                 {"--answer", "A = B", "A < B"},
+                 2,
+                 "",
+                 "the answer 'A = B' is a condition, not a number"},
+        TRunCase{"FormulaOverOtherLetters",
+                 {"--below", "-5", "J/K - L"},
+                 0,
+                 "f(J,K,L)=X\nf(2,1,8)=-6\nf(2,1,9)=-7\n",
+                 ""},
+        TRunCase{"EveryValueOverOtherDigits",
+                 {"--every", "--digits", "1,3", "J/K"},
+                 0,
+                 "f(J,K)=X\nf(1,3)=0xa.aaaaaaaaaaaaaabp-5\nf(3,1)=0xcp-2\n",
+                 ""},
+        TRunCase{"WholeValuesWithoutLeadingZeros",
+                 {"--whole", "--digits", "0-2", "JK"},
+                 0,
+                 "f(J,K)=X\nf(1,0)=10\nf(1,2)=12\nf(2,0)=20\nf(2,1)=21\n",
+                 ""},
+        TRunCase{"ErrorOverOtherLetters",
+                 {"--digits", "0-2", "J/K"},
+                 1,
+                 "f(J,K)=X\nf(0,1)=0\n",
+                 "ninesum-cli: Floating point division by zero at the assignment f(1,0)\n"},
+        TRunCase{"ExactStaysWithTheNineLetters",
+                 {"--exact", "--digits", "0-9", "A + B"},
+                 2,
+                 "",
+                 "--exact checks formulas over the letters A to I and the digits 1 to 9"},
+        TRunCase{
+            "AnswerBesideAFormula", {"--answer", "A", "A + B"}, 2, "", "--answer is for puzzles"}),
+    [](const testing::TestParamInfo<TRunCase>& info) { return info.param.Name; });
+
+TEST(Cli, SolvesTheFamousPuzzleExactly) {
+  const TCliResult result = RunCli({"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"});
+  EXPECT_EQ(result.Status, 0);
+  const auto lines = Lines(result.Out);
+  ASSERT_EQ(lines.size(), 138u) << "136 solutions and two lines of summary";
+  EXPECT_EQ(lines[0].rfind("f(", 0), 0u) << "no pattern line for the letters A to I";
+  EXPECT_EQ(lines[136], "136 solutions among 362,880 assignments");
+  EXPECT_EQ(lines[137].rfind("Extended arithmetic alone would count 128: it misses 8", 0), 0u);
+}
+
+TEST(Cli, ReportsTheFirstMissInTheLocalesNumbers) {
+  const std::string formula = "((A/B)*C+(D/E)*F+(G/H)*I)*1000";
+  const TCliResult german = RunCli({"--exact", formula}, "", {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(german.Status, 3);
+  EXPECT_NE(german.Out.find("First miss: f(1,2,3,4,5,9,6,8,7) is exactly 13.950, in extended "
+                            "arithmetic 13950,0000000000000009 (0xd.9f8000000000001p+10)\n"),
+            std::string::npos)
+      << german.Out;
+  const TCliResult plain = RunCli({"--exact", formula}, "", {"LC_ALL=C"});
+  EXPECT_NE(plain.Out.find("is exactly 13,950, in extended arithmetic 13950.0000000000000009 ("),
+            std::string::npos)
+      << plain.Out;
+}
+
+// A run of about two seconds: every value is exactly whole, so each one needs exact arithmetic.
+const std::vector<std::string> LongRun = {"--exact", "ABCDEFGHI^20/ABCDEFGHI^19"};
+
+TEST(Cli, ShowsTheProgressOfALongRunOnATerminal) {
+  TCliCall call;
+  call.Arguments = LongRun;
+  call.ErrorOnTerminal = true;
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_NE(result.Err.find(" of 362,880 assignments, about "), std::string::npos) << result.Err;
+  EXPECT_EQ(result.Err.substr(result.Err.size() - 4), "\r\033[K") << "the line is taken away";
+  EXPECT_EQ(result.Out.find('\r'), std::string::npos);
+}
+
+TEST(Cli, ShowsNoProgressWhereNobodyWatches) {
+  const TCliResult result = RunCli(LongRun);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Err, "");
+  TCliCall shortRun;
+  shortRun.Arguments = {"1"};
+  shortRun.ErrorOnTerminal = true;
+  EXPECT_EQ(RunCli(shortRun).Err, "") << "a short run on a terminal shows nothing either";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// The least address space in kilobytes that the command line starts in, found by bisection.
+int LeastAddressSpaceToStart() {
+  int works = 1 << 20, fails = 1024;
+  while (works - fails > 16) {
+    const int middle = (works + fails) / 2;
+    TCliCall call;
+    call.Arguments = {"--version"};
+    call.Limits = "ulimit -v " + std::to_string(middle);
+    (RunCli(call).Status == 0 ? works : fails) = middle;
+  }
+  return works;
+}
+
+TEST(Cli, EndsWithAMessageWhenMemoryRunsOut) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer needs far more address space";
+  const int least = LeastAddressSpaceToStart();
+  int outOfMemory = 0;
+  // The slow formula only up to where memory, not time, decides how it ends.
+  const std::pair<std::vector<std::string>, int> runs[] = {
+      {{"3"}, 1024},
+      {{"--every", "A/B"}, 1024},
+      {{"--exact", "3"}, 1024},
+      {{"--exact", "ABCDEFGHI^5"}, 1024},
+      {{"--exact", "((A+10)/(A+9))^(I*5000)"}, 256}};
+  for (const auto& [arguments, most] : runs) {
+    for (int extra = 0; extra <= most; extra += 128) {
+      TCliCall call;
+      call.Arguments = arguments;
+      call.Limits = "ulimit -v " + std::to_string(least + extra) + "; ulimit -t 2";
+      const TCliResult result = RunCli(call);
+      SCOPED_TRACE(arguments.back() + " with " + std::to_string(extra) + " KB to spare");
+      // Finished, stopped for its time, or out of memory with a message; never by an abort.
+      const bool timedOut = result.Status == 128 + SIGKILL || result.Status == 128 + SIGXCPU;
+      EXPECT_TRUE(result.Status == 0 || result.Status == 1 || timedOut) << result.Status;
+      if (result.Status == 1) {
+        EXPECT_EQ(result.Err, "\nninesum-cli: out of memory\n");
+        ++outOfMemory;
+      }
+    }
+  }
+  EXPECT_GT(outOfMemory, 0) << "no limit was tight enough";
+}
+
+TEST(Cli, EndsWithAMessageWhereverAnAllocationFails) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer brings its own allocator";
+  int outOfMemory = 0;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"3"}, {"--every", "A/B"}, {"--exact", "ABCDEFGHI^5"}}) {
+    for (long failing = 1; failing <= 1 << 22; failing *= 4) {
+      TCliCall call;
+      call.Arguments = arguments;
+      call.Environment = {"LD_PRELOAD=" FAILING_MALLOC,
+                          "NINESUM_FAIL_ALLOCATION=" + std::to_string(failing)};
+      call.OutPath = "/dev/null";
+      const TCliResult result = RunCli(call);
+      SCOPED_TRACE(arguments.back() + " failing allocation " + std::to_string(failing));
+      EXPECT_TRUE(result.Status == 0 || result.Status == 1) << result.Status << result.Err;
+      if (result.Status == 1) {
+        EXPECT_EQ(result.Err.substr(result.Err.find("ninesum-cli")),
+                  "ninesum-cli: out of memory\n");
+        ++outOfMemory;
+      }
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+}
+
+TEST(Cli, RefusesWhatASmallStackCannotHold) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's frames are far larger";
+  TCliCall deep;
+  deep.Arguments = {std::string(100, '(') + "A" + std::string(100, ')')};
+  deep.Limits = "ulimit -s 48";
+  const TCliResult refused = RunCli(deep);
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_NE(refused.Err.find("the formula nests too deeply for the stack this program was given"),
+            std::string::npos)
+      << refused.Err;
+  // Smaller still, the C library's own needs decide; the program ends with a message if at all.
+  for (int run = 0; run < 10; ++run) {
+    TCliCall tiny;
+    tiny.Arguments = {"A"};
+    tiny.Limits = "ulimit -s 20";
+    const TCliResult result = RunCli(tiny);
+    EXPECT_TRUE(result.Status == 0 || result.Status == 2 ||
+                (result.Status == 1 && result.Err == "\nninesum-cli: out of stack space\n"))
+        << result.Status << " " << result.Err;
+  }
 }
 
 }  // namespace

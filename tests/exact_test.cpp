@@ -73,6 +73,41 @@ TEST(Rational, KeepsTheSignOfADivisionByANegative) {
   EXPECT_EQ((TwoTo(200) / -TwoTo(199)).ToString(), "-2");
 }
 
+struct TRemainderCase {
+  std::string Name;
+  TRational Dividend, Divisor, Expected;
+};
+
+class ExactRemainder : public testing::TestWithParam<TRemainderCase> {};
+
+// As C's fmod: the quotient truncated toward zero, so the remainder has the dividend's sign.
+TEST_P(ExactRemainder, HasTheDividendsSign) {
+  const TRemainderCase& c = GetParam();
+  EXPECT_EQ(TExactArithmetic::Remainder(c.Dividend, c.Divisor).ToString(), c.Expected.ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExactRemainder,
+    testing::Values(TRemainderCase{"Positive", Int(7), Int(3), Int(1)},
+                    TRemainderCase{"NegativeDividend", Int(-7), Int(3), Int(-1)},
+                    TRemainderCase{"NegativeDivisor", Int(7), Int(-3), Int(1)},
+                    TRemainderCase{"BothNegative", Int(-7), Int(-3), Int(-1)},
+                    TRemainderCase{"Fractions", Int(-7) / Int(2), Int(2), Int(-3) / Int(2)},
+                    TRemainderCase{"ExactlyDivisible", Int(9), Int(3), Int(0)},
+                    TRemainderCase{"SmallerThanTheDivisor", Int(2), Int(5), Int(2)},
+                    TRemainderCase{"Big", TwoTo(200) + Int(5), TwoTo(100), Int(5)}),
+    [](const testing::TestParamInfo<TRemainderCase>& info) { return info.param.Name; });
+
+TEST(Rational, TakesSquareRootsOfSquaresOnly) {
+  EXPECT_EQ((Int(9) / Int(4)).SquareRoot().ToString(), "3/2");
+  EXPECT_EQ((Int(18) / Int(8)).SquareRoot().ToString(), "3/2") << "squares in lowest terms";
+  EXPECT_EQ(Int(0).SquareRoot().ToString(), "0");
+  EXPECT_EQ((TwoTo(200) * Int(9)).SquareRoot(), TwoTo(100) * Int(3));
+  EXPECT_THROW(Int(2).SquareRoot(), TIrrational);
+  EXPECT_THROW((Int(1) / Int(8)).SquareRoot(), TIrrational);
+  EXPECT_THROW(Int(-4).SquareRoot(), TExactInvalid);
+}
+
 TEST(Rational, OverflowGoesToGmpAndComesBack) {
   const TRational big = TwoTo(100) * TwoTo(100);
   EXPECT_FALSE(big.IsSmall());

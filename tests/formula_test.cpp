@@ -54,8 +54,50 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"SignedExponent", "2.5e+1", 25}, TValueCase{"InexactLiteral", "0.1", 0.1L},
         TValueCase{"NegativeExponentLiteral", "1e-3", 1e-3L}, TValueCase{"Spaces", "  A +\tB  ", 3},
         TValueCase{"TrailingEquals", "A+B=", 3}, TValueCase{"TrailingQuestion", "A+B = ?", 3},
-        TValueCase{"LargePower", "D^C^B", 262144}),
+        TValueCase{"LargePower", "D^C^B", 262144}, TValueCase{"Remainder", "I % D", 1},
+        TValueCase{"RemainderOfANegative", "-I % D", -1},
+        TValueCase{"RemainderOfAFraction", "G/B % C", 0.5L},
+        TValueCase{"RemainderBindsAsAProduct", "B + I % D * C", 5},
+        TValueCase{"SquareRoot", "sqrt(I)", 3}, TValueCase{"AbsoluteValue", "abs(B - I)", 7},
+        TValueCase{"FunctionOfASum", "sqrt(A + C)", 2},
+        TValueCase{"ComparisonWithoutARightSideIsTheClosingEquals", "A + B =", 3}),
     [](const testing::TestParamInfo<TValueCase>& info) { return info.param.Name; });
+
+struct TTruthCase {
+  std::string Name;
+  std::string Formula;
+  bool Holds;
+};
+
+class FormulaTruth : public testing::TestWithParam<TTruthCase> {};
+
+TEST_P(FormulaTruth, IsACondition) {
+  const TFormula formula = TFormula::Parse(GetParam().Formula);
+  EXPECT_EQ(formula.Kind(), TValueKind::Truth);
+  EXPECT_EQ(TFormulaEvaluator(formula).Evaluate(Ascending) != 0, GetParam().Holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, FormulaTruth,
+    testing::Values(TTruthCase{"Equal", "A + B = C", true}, TTruthCase{"NotEqual", "A <> B", true},
+                    TTruthCase{"NotEqualAsInC", "A != A", false},
+                    TTruthCase{"Less", "B < A", false}, TTruthCase{"LessOrEqual", "B <= B", true},
+                    TTruthCase{"Greater", "C > B", true},
+                    TTruthCase{"GreaterOrEqual", "A >= B", false},
+                    TTruthCase{"ComparisonBelowArithmetic", "A + B * C = G", true},
+                    TTruthCase{"AndBeforeOr", "A = 2 and B = 2 or C = 3", true},
+                    TTruthCase{"AndAfterOr", "C = 3 or A = 2 and B = 2", true},
+                    TTruthCase{"ParenthesesAroundConditions", "(C = 3 or A = 2) and B = 3", false},
+                    TTruthCase{"ParenthesesInsideASide", "(A + B) * C = I", true},
+                    TTruthCase{"WordsNextToLetters", "A=1and B=2", true}),
+    [](const testing::TestParamInfo<TTruthCase>& info) { return info.param.Name; });
+
+TEST(FormulaShape, KnowsItsLettersAndLeadingLetters) {
+  const TFormula formula = TFormula::Parse("SEND + MORE = MONEY");
+  EXPECT_EQ(formula.LetterList(), (std::vector<std::uint8_t>{3, 4, 12, 13, 14, 17, 18, 24}));
+  EXPECT_EQ(formula.LeadingLetters(), (1u << ('S' - 'A')) | (1u << ('M' - 'A')));
+  EXPECT_EQ(TFormula::Parse("A + B").LeadingLetters(), 0u) << "single letters lead nothing";
+}
 
 TEST(FormulaValue, FractionalExponentGoesThroughLogarithms) {
   EXPECT_TRUE(SameBits(EvaluateOnce("B^0.5", Ascending), Power(2, 0.5L)));
@@ -134,33 +176,47 @@ const std::string Deep(int levels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, FormulaError,
-    testing::Values(TErrorCase{"Empty", "", 0, "empty"}, TErrorCase{"Blank", "   ", 3, "empty"},
-                    TErrorCase{"OnlyEquals", "=?", 0, "empty"},
-                    TErrorCase{"MissingOperand", "A+", 2, "expected a letter A to I"},
-                    TErrorCase{"TwoOperators", "A+*B", 2, "expected a letter A to I"},
-                    TErrorCase{"LetterOutsideTheRange", "A+J", 2, "'J' is not one of the letters"},
-                    TErrorCase{"LowerCaseLetter", "a", 0, "'a' is not one of the letters"},
-                    TErrorCase{"StrayExponentMarker", "Ae", 1, "'e' belongs to a number"},
-                    TErrorCase{"OperandsSideBySide", "A B", 2, "not a product"},
-                    TErrorCase{"NumberBeforeLetter", "2A", 1, "not a product"},
-                    TErrorCase{"LetterBeforeNumber", "A2", 1, "not a product"},
-                    TErrorCase{"OperandBeforeParenthesis", "A(B)", 1, "not a product"},
-                    TErrorCase{"UnclosedParenthesis", "A+(B", 2, "never closed"},
-                    TErrorCase{"UnclosedBeforeEquals", "(A=?", 0, "never closed"},
-                    TErrorCase{"UnopenedParenthesis", "A)", 1, "has no '('"},
-                    TErrorCase{"EmptyParentheses", "()", 1, "not ')'"},
-                    TErrorCase{"StrayCharacter", "A#B", 1, "expected an operator"},
-                    TErrorCase{"NonAsciiCharacter", "A\u00d7B", 1, "expected an operator"},
-                    TErrorCase{"SomethingAfterEquals", "A=B", 2, "nothing may follow"},
-                    TErrorCase{"SecondEquals", "A=?=?", 3, "nothing may follow"},
-                    TErrorCase{"ExponentWithoutDigits", "1e", 2, "digits of the exponent"},
-                    TErrorCase{"PointWithoutDigits", ".", 0, "at least one digit"},
-                    TErrorCase{"NumberTooLarge", "A+1e5000", 2, "too large"},
-                    TErrorCase{"TooLong", std::string(1001, 'A'), 1000, "too long"},
-                    TErrorCase{"ParenthesesTooDeep", Deep(MaxNesting + 1), MaxNesting + 1,
-                               "nests too deeply"},
-                    TErrorCase{"SignsTooDeep", std::string(MaxNesting + 1, '-') + "A",
-                               MaxNesting + 1, "nests too deeply"}),
+    testing::Values(
+        TErrorCase{"Empty", "", 0, "empty"}, TErrorCase{"Blank", "   ", 3, "empty"},
+        TErrorCase{"OnlyEquals", "=?", 0, "empty"},
+        TErrorCase{"MissingOperand", "A+", 2, "expected a letter A to Z"},
+        TErrorCase{"TwoOperators", "A+*B", 2, "expected a letter A to Z"},
+        TErrorCase{"LowerCaseLetterAfterOperator", "A+j", 2, "'j' is not one of the letters"},
+        TErrorCase{"LowerCaseLetter", "a", 0, "'a' is not one of the letters"},
+        TErrorCase{"StrayExponentMarker", "Ae", 1, "'e' belongs to a number"},
+        TErrorCase{"OperandsSideBySide", "A B", 2, "not a product"},
+        TErrorCase{"NumberBeforeLetter", "2A", 1, "not a product"},
+        TErrorCase{"LetterBeforeNumber", "A2", 1, "not a product"},
+        TErrorCase{"OperandBeforeParenthesis", "A(B)", 1, "not a product"},
+        TErrorCase{"UnclosedParenthesis", "A+(B", 2, "never closed"},
+        TErrorCase{"UnclosedBeforeEquals", "(A=?", 0, "never closed"},
+        TErrorCase{"UnopenedParenthesis", "A)", 1, "has no '('"},
+        TErrorCase{"EmptyParentheses", "()", 1, "not ')'"},
+        TErrorCase{"StrayCharacter", "A#B", 1, "expected an operator"},
+        TErrorCase{"NonAsciiCharacter", "A\u00d7B", 1, "expected an operator"},
+        TErrorCase{"SomethingAfterEquals", "A=?B", 3, "nothing may follow"},
+        TErrorCase{"SecondEquals", "A=?=?", 3, "nothing may follow"},
+        TErrorCase{"ExponentWithoutDigits", "1e", 2, "digits of the exponent"},
+        TErrorCase{"PointWithoutDigits", ".", 0, "at least one digit"},
+        TErrorCase{"NumberTooLarge", "A+1e5000", 2, "too large"},
+        TErrorCase{"TooLong", std::string(1001, 'A'), 1000, "too long"},
+        TErrorCase{"ParenthesesTooDeep", Deep(MaxNesting + 1), MaxNesting + 1, "nests too deeply"},
+        TErrorCase{"SignsTooDeep", std::string(MaxNesting + 1, '-') + "A", MaxNesting + 1,
+                   "nests too deeply"},
+        TErrorCase{"ComparisonWithoutALeftSide", "= A", 0, "expected a letter A to Z"},
+        TErrorCase{"MissingSideBeforeAnd", "A = and B = C", 4, "before 'and'"},
+        TErrorCase{"TwoComparisonsInARow", "A < B < C", 6, "one comparison at a time"},
+        TErrorCase{"AndJoinsNumbers", "A and B", 0, "'and' joins conditions"},
+        TErrorCase{"NumberAfterOr", "A = B or C", 9, "'or' joins conditions"},
+        TErrorCase{"ConditionAsAnOperand", "(A < B) + C", 0,
+                   "'+' needs a number here, and this is a condition"},
+        TErrorCase{"ConditionAsAnArgument", "sqrt(A < B)", 5, "sqrt needs a number"},
+        TErrorCase{"NegatedCondition", "-(A < B)", 1, "'-' needs a number"},
+        TErrorCase{"UnknownFunction", "cbrt(A)", 0, "unknown word 'cbrt'"},
+        TErrorCase{"FunctionWithoutParenthesis", "sqrt A", 5, "expected '(' after sqrt"},
+        TErrorCase{"FunctionNeverClosed", "sqrt(A", 4, "never closed"},
+        TErrorCase{"FunctionAfterAnOperand", "2sqrt(A)", 1, "not a product"},
+        TErrorCase{"NothingAfterAClosingQuestion", "A=?B", 3, "nothing may follow"}),
     [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
 
 TEST(FormulaError, AcceptsAFormulaOfTheLongestLength) {

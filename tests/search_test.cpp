@@ -9,8 +9,12 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "search/space.h"
 
 namespace ninesum {
 namespace {
@@ -495,6 +499,66 @@ TEST(FastWay, BuiltInFormulasGiveTheBitsOfTheWrittenOrder) {
     EXPECT_EQ(assignments, 362880) << number;
     EXPECT_EQ(differences, 0) << number;
   }
+}
+
+// Every assignment of different digits to the letters, as an odometer over all tuples of digits
+// finds them, leaving out a 0 where it is not allowed; and the first letter changed since the
+// assignment before.
+std::vector<std::pair<std::vector<int>, int>> ByOdometer(const std::vector<std::uint8_t>& letters,
+                                                         const std::vector<int>& digits,
+                                                         std::uint32_t notZero) {
+  std::vector<std::pair<std::vector<int>, int>> result;
+  std::vector<std::size_t> wheel(letters.size(), 0);
+  std::vector<int> previous;
+  for (;;) {
+    std::vector<int> tuple;
+    for (const std::size_t k : wheel) tuple.push_back(digits[k]);
+    bool accept = std::set<int>(tuple.begin(), tuple.end()).size() == tuple.size();
+    for (std::size_t k = 0; k < letters.size(); ++k)
+      accept = accept && !(tuple[k] == 0 && (notZero >> letters[k] & 1) != 0);
+    if (accept) {
+      std::size_t changed = 0;
+      while (!previous.empty() && previous[changed] == tuple[changed]) ++changed;
+      result.emplace_back(tuple, previous.empty() ? 0 : letters[changed]);
+      previous = tuple;
+    }
+    std::size_t k = letters.size();
+    while (k > 0 && wheel[k - 1] + 1 == digits.size()) wheel[--k] = 0;
+    if (k == 0) return result;
+    ++wheel[k - 1];
+  }
+}
+
+TEST(AssignmentSpace, VisitsWhatAnOdometerFinds) {
+  const std::vector<std::tuple<std::vector<std::uint8_t>, std::vector<int>, std::uint32_t>> spaces =
+      {
+          {{0, 1, 2}, {1, 2, 3, 4}, 0},
+          {{1, 4, 7}, {0, 1, 2, 3, 4}, 1u << 1},
+          {{2, 3}, {0, 5, 9}, (1u << 2) | (1u << 3)},
+          {{5}, {0, 1, 2}, 1u << 5},
+          {{0, 1, 2, 3}, {0, 2, 4, 6, 8}, 1u << 2},
+      };
+  for (const auto& [letters, digits, notZero] : spaces) {
+    const TAssignmentSpace space(letters, digits, notZero);
+    std::vector<std::pair<std::vector<int>, int>> visited;
+    space.ForEach([&](const TLetterValues& values, int firstChanged) {
+      std::vector<int> tuple;
+      for (const std::uint8_t letter : letters) tuple.push_back(static_cast<int>(values[letter]));
+      visited.emplace_back(tuple, firstChanged);
+    });
+    EXPECT_EQ(visited, ByOdometer(letters, digits, notZero)) << space.LetterNames();
+  }
+}
+
+TEST(AssignmentSpace, NamesItsLettersAndFormatsAssignments) {
+  const TAssignmentSpace space({3, 4, 12}, {0, 1, 2}, 0);
+  EXPECT_EQ(space.LetterNames(), "D,E,M");
+  EXPECT_EQ(space.Size(), 6);
+  TLetterValues values{};
+  values[3] = 2, values[4] = 0, values[12] = 1;
+  EXPECT_EQ(FormatAssignment(values, space), "f(2,0,1)");
+  EXPECT_TRUE(TAssignmentSpace::NineLetters().IsNineLetters());
+  EXPECT_FALSE(space.IsNineLetters());
 }
 
 TEST(ResultLine, FormatsDigitsAndValue) {

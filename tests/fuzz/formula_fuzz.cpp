@@ -2,17 +2,21 @@
 // the text, and a formula that parses has these properties:
 // - printed fully parenthesised and parsed again, it is the same program;
 // - evaluated incrementally from assignment to assignment, it gives the bits of a full evaluation;
-// - evaluated exactly, the 128-bit path with GMP behind it gives what plain GMP gives.
+// - evaluated exactly, the 128-bit path with GMP behind it gives what plain GMP gives;
+// - evaluated with error bounds, the exact value lies within the bound of the extended value, and a
+//   verdict the bounds call known is the exact one.
 #include <gmpxx.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "exact/bounds.h"
 #include "exact/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
@@ -39,6 +43,9 @@ std::string ValueText(const TFormula& formula, std::uint16_t value) {
   const auto binary = [&](const char* operation) {
     return "(" + ValueText(formula, code.Left) + operation + ValueText(formula, code.Right) + ")";
   };
+  const auto function = [&](const char* name) {
+    return std::string(name) + "(" + ValueText(formula, code.Left) + ")";
+  };
   switch (code.Operation) {
     case TOperation::Constant:
       return LiteralText(formula.Literals()[code.Left]);
@@ -50,12 +57,34 @@ std::string ValueText(const TFormula& formula, std::uint16_t value) {
       return binary("*");
     case TOperation::Divide:
       return binary("/");
+    case TOperation::Remainder:
+      return binary("%");
     case TOperation::Power:
       return binary("^");
     case TOperation::Negate:
+      return "(-" + ValueText(formula, code.Left) + ")";
+    case TOperation::SquareRoot:
+      return function("sqrt");
+    case TOperation::Absolute:
+      return function("abs");
+    case TOperation::Equal:
+      return binary("=");
+    case TOperation::NotEqual:
+      return binary("<>");
+    case TOperation::Less:
+      return binary("<");
+    case TOperation::LessOrEqual:
+      return binary("<=");
+    case TOperation::Greater:
+      return binary(">");
+    case TOperation::GreaterOrEqual:
+      return binary(">=");
+    case TOperation::And:
+      return binary(" and ");
+    case TOperation::Or:
       break;
   }
-  return "(-" + ValueText(formula, code.Left) + ")";
+  return binary(" or ");
 }
 
 void CheckReadsBack(const TFormula& formula) {
@@ -63,7 +92,7 @@ void CheckReadsBack(const TFormula& formula) {
   try {
     const TFormula again = TFormula::Parse(printed);
     if (again.Code() != formula.Code() || again.Literals() != formula.Literals() ||
-        again.ResultValue() != formula.ResultValue())
+        again.ResultValue() != formula.ResultValue() || again.Kind() != formula.Kind())
       Fail("parse, print, parse gives the same program");
   } catch (const TFormulaSyntaxError& error) {
     // The parentheses may take the printed text past the limits of length and nesting.
@@ -104,7 +133,42 @@ struct TGmpArithmetic {
     if (sgn(power) < 0) result = 1 / result;
     return result;
   }
+  static mpq_class Remainder(const mpq_class& a, const mpq_class& b) {
+    const mpq_class quotient = a / b;
+    mpz_class whole;
+    mpz_tdiv_q(whole.get_mpz_t(), quotient.get_num_mpz_t(), quotient.get_den_mpz_t());
+    return a - b * whole;
+  }
+  // Called only where the exact evaluation succeeded, so the root is rational.
+  static mpq_class SquareRoot(const mpq_class& a) {
+    mpq_class root;
+    mpz_sqrt(root.get_num_mpz_t(), a.get_num_mpz_t());
+    mpz_sqrt(root.get_den_mpz_t(), a.get_den_mpz_t());
+    return root;
+  }
+  static mpq_class Absolute(const mpq_class& a) { return abs(a); }
+  static mpq_class Compare(TOperation comparison, const mpq_class& a, const mpq_class& b) {
+    return Holds(comparison, a, b) ? 1 : 0;
+  }
+  static mpq_class And(const mpq_class& a, const mpq_class& b) {
+    return sgn(a) != 0 && sgn(b) != 0 ? 1 : 0;
+  }
+  static mpq_class Or(const mpq_class& a, const mpq_class& b) {
+    return sgn(a) != 0 || sgn(b) != 0 ? 1 : 0;
+  }
 };
+
+// The bounded value against the exact one, as the bounds promise.
+void CheckBounds(const TFormula& formula, const TBounded& bounded, const TRational& exact) {
+  if (!(bounded.Bound < std::numeric_limits<Extended>::infinity())) return;
+  if (formula.Kind() == TValueKind::Truth) {
+    if ((exact.IsZero() ? 0 : 1) != bounded.Value) Fail("a known verdict is the exact one");
+    return;
+  }
+  const TRational distance = exact - TRational::FromExtended(bounded.Value);
+  const TRational limit = TRational::FromExtended(bounded.Bound);
+  if (distance > limit || -distance > limit) Fail("the exact value lies within the bound");
+}
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
@@ -127,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckReadsBack(formula);
 
   TFormulaEvaluator incremental(formula), full(formula);
+  TBoundedEvaluator bounded(formula);
   std::optional<TExactEvaluator> exact;
   try {
     exact.emplace(formula);
@@ -140,14 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SameBits(incremental(digits, firstChanged), full.Evaluate(digits)))
       Fail("the incremental evaluation gives the bits of a full one");
     if (!exact) continue;
+    const TBounded withBound = bounded.Evaluate(digits);
     try {
-      const std::string value = exact->Evaluate(digits).ToString();
+      const TRational& value = exact->Evaluate(digits);
+      CheckBounds(formula, withBound, value);
       TProgramEvaluator<TGmpArithmetic> plain(formula);
-      if (value != plain.Evaluate(digits).get_str())
+      if (value.ToString() != plain.Evaluate(digits).get_str())
         Fail("the exact evaluation gives what plain GMP gives");
     } catch (const TExactDivisionByZero&) {
     } catch (const TExactTooLarge&) {
     } catch (const TNotRational&) {
+    } catch (const TIrrational&) {
+    } catch (const TExactInvalid&) {
     }
   }
   ClearFloatingPointErrors();

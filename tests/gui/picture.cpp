@@ -1,6 +1,8 @@
-// ninesum-picture FILE [BUTTON]: renders the main window to a PNG after pressing a button.
+// ninesum-picture FILE [BUTTON]: renders the main window to a PNG as a user sees it after
+// clicking a button.
 #include <QApplication>
 #include <QPixmap>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +23,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ninesum::TForm1 form;
   form.show();
+  form.activateWindow();
+  // The status bar lays out its panel and size grip only once the window's events have run.
+  if (!QTest::qWaitForWindowActive(&form)) {
+    std::fputs("ninesum-picture: the window did not open\n", stderr);
+    return 1;
+  }
   QPushButton* buttons[] = {form.Button1, form.Button2, form.Button3, form.Button4};
-  buttons[button - 1]->click();
+  QTest::mouseClick(buttons[button - 1], Qt::LeftButton);
+  QCoreApplication::processEvents();
   if (!form.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
     std::fprintf(stderr, "ninesum-picture: cannot write %s\n", argv[1]);
     return 1;

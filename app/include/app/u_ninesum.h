@@ -4,13 +4,17 @@
 // click to its handler by name. TForm1 keeps pointers to the controls in the fields below, and
 // each handler only runs its button's search from the search library, with the list box behind
 // a TResultList. An error that escapes a search ends that handler and is shown in a message box;
-// the window goes on working.
+// the window goes on working. Beyond the stored layout the form does what the platform does for
+// such a window: the status bar follows the bottom edge, the colours follow the desktop's theme
+// (the memo's text stays dark on its yellow), Ctrl+C copies the selected result lines, and the
+// list tells assistive technology what a search found.
 #pragma once
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QStatusBar>
 #include <QWidget>
 #include <memory>
@@ -46,11 +50,22 @@ class TForm1 : public QWidget {
   TResultList& ResultList() { return *Lines; }
   void SetResultList(TResultList& lines) { Lines = &lines; }
 
+  // Moves the window, and shrinks it where it must, to lie within its screen's available area,
+  // now and again once the window manager has framed it: the stored position and size may lie
+  // off a small screen, or off any screen under a scale factor.
+  void KeepOnScreen();
+
  public slots:
   void Button1Click();
   void Button2Click();
   void Button3Click();
   void Button4Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   std::unique_ptr<Ui::TForm1> Layout;
@@ -69,11 +84,21 @@ class TForm1 : public QWidget {
  private:
   // Runs one button's search; shows what escapes it, as the application's error handling does.
   void RunSearch(int button);
+  void FitOnScreen();
+  // The form's background is the button face of the current palette, also after a theme change.
+  void FollowButtonFace();
+  void CopySelectedLines();
+  // Tells assistive technology that the list holds a new search's lines.
+  void AnnounceResults();
 
   TFormulaSearch Search;
   std::unique_ptr<TListBoxLines> ListBoxLines;
   TResultList* Lines = nullptr;
+  bool FitFrameOnScreen = false;
 };
+
+// The frame moved, and cut down where it is larger than the area, to lie within the area.
+QRect FitWithin(const QRect& frame, const QRect& area);
 
 // The one main window, created by the main block.
 extern TForm1* Form1;

@@ -14,15 +14,9 @@
 namespace ninesum {
 
 // Rational arithmetic for TProgramEvaluator: literals at their written value, digits exactly,
-// and powers only with whole exponents.
+// powers only with whole exponents and square roots only of squares; a truth is 1 or 0.
 struct TExactArithmetic {
   using TNumber = TRational;
-  using TCompact = TRational;
-  static bool Compress(const TRational& value, TRational& compact) {
-    compact = value;
-    return true;
-  }
-  static TRational Expand(const TRational& compact) { return compact; }
   static TRational Literal(const TDecimalLiteral& literal) {
     return TRational::FromDecimal(literal.Significand, literal.Exponent);
   }
@@ -30,11 +24,26 @@ struct TExactArithmetic {
   static TRational Power(const TRational& base, const TRational& exponent) {
     return base.RaisedTo(exponent);
   }
+  // With the dividend's sign, as the extended remainder has it.
+  static TRational Remainder(const TRational& a, const TRational& b) {
+    return a - b * (a / b).Truncated();
+  }
+  static TRational SquareRoot(const TRational& a) { return a.SquareRoot(); }
+  static TRational Absolute(const TRational& a) { return a.IsNegative() ? -a : a; }
+  static TRational Compare(TOperation comparison, const TRational& a, const TRational& b) {
+    return TRational::FromInteger(Holds(comparison, a, b) ? 1 : 0);
+  }
+  static TRational And(const TRational& a, const TRational& b) {
+    return TRational::FromInteger(!a.IsZero() && !b.IsZero() ? 1 : 0);
+  }
+  static TRational Or(const TRational& a, const TRational& b) {
+    return TRational::FromInteger(!a.IsZero() || !b.IsZero() ? 1 : 0);
+  }
 };
 
-// Evaluates a formula in exact rational arithmetic, redoing only what changed digits touch. Throws
-// TExactTooLarge for a literal too long to hold, and on evaluation TNotRational,
-// TExactDivisionByZero or TExactTooLarge.
+// Evaluates a formula in exact rational arithmetic, redoing only what changed letters touch.
+// Throws TExactTooLarge for a literal too long to hold, and on evaluation TNotRational,
+// TIrrational, TExactInvalid, TExactDivisionByZero or TExactTooLarge.
 using TExactEvaluator = TProgramEvaluator<TExactArithmetic>;
 
 struct TExactMiss {
@@ -47,9 +56,10 @@ struct TExactReport {
   long Assignments = 0;
   long ExactlyWhole = 0;
   long PassingTest = 0;
-  long Missed = 0;           // exactly whole, yet not passing the extended test
-  long FalselyAccepted = 0;  // passing the extended test, yet not exactly whole
-  long MissesBelowBest = 0;  // misses smaller than the best value at their point
+  long Missed = 0;             // exactly whole, yet not passing the extended test
+  long FalselyAccepted = 0;    // passing the extended test, yet not exactly whole
+  long MissesBelowBest = 0;    // misses smaller than the best value at their point
+  long DecidedInExtended = 0;  // with no rational value to compare, the extended value counts
   std::vector<std::string> ExtendedList;
   std::vector<std::string> ExactList;
   std::optional<TExactMiss> FirstMiss;
@@ -63,8 +73,9 @@ using TExtendedEvaluate = std::function<Extended(const TDigitValues&, int firstC
 // Runs the search into `list` as TFormulaSearch::Run does, with `extended` giving the values,
 // and checks every value exactly beside it by evaluating `formula`, which must give the same
 // extended values. Throws TSearchError: at an assignment for what the search meets and for what
-// exact arithmetic meets there (a division by zero, a power that is not rational, a value too
-// large), and without one where a literal is too large to hold exactly.
+// exact arithmetic meets there (a division by zero, a square root of a negative number, a power
+// that is not rational, a value too large), and without one where a literal is too large to hold
+// exactly. Where a square root is not rational, the extended value decides.
 TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
                            TFormulaSearch& search, TResultList& list,
                            Extended startingBest = InitialBest);

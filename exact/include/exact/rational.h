@@ -32,6 +32,18 @@ class TNotRational : public std::runtime_error {
             "rational") {}
 };
 
+// A square root whose value is no rational number.
+class TIrrational : public std::runtime_error {
+ public:
+  TIrrational() : std::runtime_error("a square root is not a rational number") {}
+};
+
+// A square root of a negative number, which has no real value.
+class TExactInvalid : public std::runtime_error {
+ public:
+  TExactInvalid() : std::runtime_error("square root of a negative number in exact arithmetic") {}
+};
+
 class TExactTooLarge : public std::runtime_error {
  public:
   TExactTooLarge()
@@ -123,8 +135,15 @@ class TRational {
   // power, and TExactTooLarge.
   TRational RaisedTo(const TRational& exponent) const;
 
+  // The whole part, truncated toward zero.
+  TRational Truncated() const;
+  // The square root; throws TExactInvalid for a negative value and TIrrational where the root
+  // is not rational, that is where the lowest terms are not both squares.
+  TRational SquareRoot() const;
+
   bool IsWhole() const;
   bool IsZero() const;
+  bool IsNegative() const;
   friend std::strong_ordering operator<=>(const TRational& a, const TRational& b);
   friend bool operator==(const TRational& a, const TRational& b) { return (a <=> b) == 0; }
 

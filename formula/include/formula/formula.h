@@ -1,17 +1,22 @@
 // Formulas that users type: parsed once into a postfix program that evaluates without allocating.
 //
-// The language: the letters A to I stand for the digits of an assignment, and a run of adjacent
+// The language: the capital letters stand for the digits of an assignment, and a run of adjacent
 // letters is a number read left to right (BCD is (B*10 + C)*10 + D). Decimal literals (10, 0.5,
-// 1e3) convert to the nearest extended value. The operators are + - * / with the usual precedence,
-// ^ for Power (binding tighter than * / and unary minus, right to left), unary minus and
-// parentheses. A trailing "=?" or "=" is ignored, so each button's caption is itself a formula.
-// Every operation is one extended operation in the order written.
+// 1e3) convert to the nearest extended value. The operators are + - * / and % (the remainder with
+// the dividend's sign) with the usual precedence, ^ for Power (binding tighter than * / % and
+// unary minus, right to left), unary minus, parentheses, and the functions sqrt and abs. A
+// comparison (= <> != < <= > >=) of two numbers is a condition, and conditions join with 'and'
+// and 'or' ('and' first). A trailing "=?" or "=" is ignored, so each button's caption is itself a
+// formula. Every operation is one extended operation in the order written.
 //
 // One evaluator, TProgramEvaluator, runs a program in any number type: TFormulaEvaluator in
-// extended arithmetic here, and the exact check's evaluator in rational arithmetic.
+// extended arithmetic here, and the exact check's evaluators in rational arithmetic and in
+// extended arithmetic with bounds.
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,31 +44,45 @@ inline constexpr std::size_t MaxFormulaLength = 1000;
 // Parentheses, powers and signs nested deeper than this are refused.
 inline constexpr int MaxNesting = 100;
 
-enum class TOperation : std::uint8_t { Constant, Add, Subtract, Multiply, Divide, Power, Negate };
+enum class TOperation : std::uint8_t {
+  Constant,
+  // Numbers to a number.
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Remainder,
+  Power,
+  Negate,
+  SquareRoot,
+  Absolute,
+  // Two numbers to a truth.
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  // Two truths to a truth.
+  And,
+  Or,
+};
 
-// How many values an operation reads: Constant reads a literal instead.
-inline int OperandCount(TOperation operation) {
-  switch (operation) {
-    case TOperation::Constant:
-      return 0;
-    case TOperation::Negate:
-      return 1;
-    case TOperation::Add:
-    case TOperation::Subtract:
-    case TOperation::Multiply:
-    case TOperation::Divide:
-    case TOperation::Power:
-      return 2;
-  }
-  return 2;
+// Whether the operation reads a right operand as well as its left one.
+constexpr bool IsBinary(TOperation operation) {
+  return operation != TOperation::Constant && operation != TOperation::Negate &&
+         operation != TOperation::SquareRoot && operation != TOperation::Absolute;
 }
 
-// The program works on numbered values: 0 to 8 are the digits A to I, and 9 + k is the result of
-// instruction k. An instruction reads only values numbered below its own.
+// A formula's value is a number, or a truth: whether its conditions hold.
+enum class TValueKind : std::uint8_t { Number, Truth };
+
+// The program works on numbered values: 0 to 25 are the letters A to Z, and 26 + k is the result
+// of instruction k. An instruction reads only values numbered below its own.
 struct TInstruction {
   TOperation Operation;
   std::uint16_t Left;   // Constant: the index of its literal in Literals()
-  std::uint16_t Right;  // unused by Constant and Negate
+  std::uint16_t Right;  // read only by the operations IsBinary names
   friend bool operator==(const TInstruction&, const TInstruction&) = default;
 };
 
@@ -87,7 +106,7 @@ class TFormula {
   // Throws TFormulaSyntaxError when the text is no formula.
   static TFormula Parse(std::string_view text);
 
-  static constexpr std::uint16_t FirstResult = 9;
+  static constexpr std::uint16_t FirstResult = LetterCount;
 
   // An instruction with the number of its result.
   struct TStep {
@@ -99,11 +118,18 @@ class TFormula {
   // The literals that Constant instructions load: those written, and the 10 of each run of
   // letters.
   const std::vector<TDecimalLiteral>& Literals() const { return LiteralList; }
-  // The number of the formula's value: a digit's, or an instruction's.
+  // The number of the formula's value: a letter's, or an instruction's.
   std::uint16_t ResultValue() const { return Result; }
+  // Whether the formula is a number or a condition.
+  TValueKind Kind() const { return ResultKind; }
+  // The letters it uses as a set (bit k for the letter 'A' + k), and in alphabetical order.
+  std::uint32_t Letters() const { return LetterSet; }
+  const std::vector<std::uint8_t>& LetterList() const { return UsedLetters; }
+  // The first letters of its runs of two letters or more, which puzzles keep from being 0.
+  std::uint32_t LeadingLetters() const { return LeadingLetterSet; }
 
-  // The instructions that depend on no digit, and for each f those that depend on a digit of
-  // index f or more, in program order: what an evaluation must redo when digits from f on change.
+  // The instructions that depend on no letter, and for each f those that depend on a letter of
+  // index f or more, in program order: what an evaluation must redo when letters from f on change.
   const std::vector<TStep>& FixedSteps() const { return Fixed; }
   const std::vector<TStep>& StepsAfterChange(int firstChanged) const {
     return DependingFrom[firstChanged];
@@ -176,8 +202,12 @@ class TFormula {
   std::vector<TInstruction> Program;
   std::vector<TDecimalLiteral> LiteralList;
   std::uint16_t Result = 0;
+  TValueKind ResultKind = TValueKind::Number;
+  std::uint32_t LetterSet = 0;
+  std::uint32_t LeadingLetterSet = 0;
+  std::vector<std::uint8_t> UsedLetters;
   std::vector<TStep> Fixed;
-  std::vector<TStep> DependingFrom[9];
+  std::vector<TStep> DependingFrom[LetterCount];
   std::vector<TLookupTable> Tables;
   std::vector<TLookupStep> EarlyFrom[6];
   std::vector<TLookupStep> Late;
@@ -202,10 +232,32 @@ decltype(auto) WithOperation(TOperation operation, Action&& action) {
       return action(std::integral_constant<TOperation, Multiply>{});
     case Divide:
       return action(std::integral_constant<TOperation, Divide>{});
+    case Remainder:
+      return action(std::integral_constant<TOperation, Remainder>{});
     case Power:
       return action(std::integral_constant<TOperation, Power>{});
     case Negate:
       return action(std::integral_constant<TOperation, Negate>{});
+    case SquareRoot:
+      return action(std::integral_constant<TOperation, SquareRoot>{});
+    case Absolute:
+      return action(std::integral_constant<TOperation, Absolute>{});
+    case Equal:
+      return action(std::integral_constant<TOperation, Equal>{});
+    case NotEqual:
+      return action(std::integral_constant<TOperation, NotEqual>{});
+    case Less:
+      return action(std::integral_constant<TOperation, Less>{});
+    case LessOrEqual:
+      return action(std::integral_constant<TOperation, LessOrEqual>{});
+    case Greater:
+      return action(std::integral_constant<TOperation, Greater>{});
+    case GreaterOrEqual:
+      return action(std::integral_constant<TOperation, GreaterOrEqual>{});
+    case And:
+      return action(std::integral_constant<TOperation, And>{});
+    case Or:
+      return action(std::integral_constant<TOperation, Or>{});
   }
   return action(std::integral_constant<TOperation, Constant>{});
 }
@@ -215,8 +267,8 @@ template <TOperation>
 inline constexpr bool NoSuchOperation = false;
 }  // namespace detail
 
-// What each operation computes from its operands' values, in any number type. A Constant reads no
-// value; its evaluator loads its literal instead.
+// What each operation computes from its operands' values, in the number type of TArithmetic (see
+// TProgramEvaluator). A Constant reads no value; its evaluator loads its literal instead.
 template <class TArithmetic, TOperation Operation>
 typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber& left,
                                              const typename TArithmetic::TNumber& right) {
@@ -229,10 +281,24 @@ typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber
     return left * right;
   } else if constexpr (Operation == Divide) {
     return left / right;
+  } else if constexpr (Operation == Remainder) {
+    return TArithmetic::Remainder(left, right);
   } else if constexpr (Operation == Power) {
     return TArithmetic::Power(left, right);
   } else if constexpr (Operation == Negate) {
     return -left;
+  } else if constexpr (Operation == SquareRoot) {
+    return TArithmetic::SquareRoot(left);
+  } else if constexpr (Operation == Absolute) {
+    return TArithmetic::Absolute(left);
+  } else if constexpr (Operation == Equal || Operation == NotEqual || Operation == Less ||
+                       Operation == LessOrEqual || Operation == Greater ||
+                       Operation == GreaterOrEqual) {
+    return TArithmetic::Compare(Operation, left, right);
+  } else if constexpr (Operation == And) {
+    return TArithmetic::And(left, right);
+  } else if constexpr (Operation == Or) {
+    return TArithmetic::Or(left, right);
   } else if constexpr (Operation == Constant) {
     return left;
   } else {
@@ -248,15 +314,43 @@ typename TArithmetic::TNumber Apply(TOperation operation, const typename TArithm
   });
 }
 
+// How an arithmetic keeps numbers compact for a group's evaluation: as its own TCompact, with its
+// Compress (false where a number has no compact form) and Expand, where it has one; as they are
+// otherwise.
+template <class TArithmetic>
+struct TCompactForm {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = TNumber;
+  static bool Compress(const TNumber& value, TNumber& compact) {
+    compact = value;
+    return true;
+  }
+  static const TNumber& Expand(const TNumber& compact) { return compact; }
+};
+
+template <class TArithmetic>
+requires requires { typename TArithmetic::TCompact; }
+struct TCompactForm<TArithmetic> {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = typename TArithmetic::TCompact;
+  static bool Compress(const TNumber& value, TCompact& compact) {
+    return TArithmetic::Compress(value, compact);
+  }
+  static TNumber Expand(const TCompact& compact) { return TArithmetic::Expand(compact); }
+};
+
 // Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
-// supplies TNumber, Literal(TDecimalLiteral), Digit(Extended) and Power(base, exponent). Each
-// value is kept from the call before, and a call recomputes only the instructions that depend on
-// a digit that may have changed, in program order, so the result is the same as a full
-// evaluation: to the last bit in extended arithmetic.
+// supplies TNumber, Literal(TDecimalLiteral), Digit(Extended), Power(base, exponent),
+// Remainder(a, b), SquareRoot(a), Absolute(a), Compare(operation, a, b) for the comparisons, and
+// And(a, b) and Or(a, b) on truths. Each value is kept from the call before, and a call
+// recomputes only the instructions that depend on a letter that may have changed, in program
+// order, so the result is the same as a full evaluation: to the last bit in extended arithmetic.
 //
-// With the digits as small integers it looks the formula's table roots up instead (see
-// TFormula::LookupTables), once Tabulate has filled the tables: each entry is the root computed by
-// the same instructions from the same digits, so every value is again the same.
+// For the nine-digit search it looks the formula's table roots up instead (see
+// TFormula::LookupTables), once Tabulate has filled the tables, and evaluates a group of six
+// assignments at a time: each entry is the root computed by the same instructions from the same
+// digits, so every value is again the same. Numbers there are kept compact (see TCompactForm),
+// since they load faster so.
 template <class TArithmetic>
 class TProgramEvaluator {
  public:
@@ -270,22 +364,23 @@ class TProgramEvaluator {
   // The evaluator reads the formula's program on every call, so the formula must outlive it.
   explicit TProgramEvaluator(const TFormula&& formula) = delete;
 
-  // firstChanged: the index of the first digit that differs from the previous call's; 0 on the
-  // first call, which evaluates in full.
+  // The letters A to I from the digits of the nine-letter search. firstChanged: the index of the
+  // first digit that differs from the previous call's; 0 on the first call, which evaluates in
+  // full.
   const TNumber& operator()(const TDigitValues& digits, int firstChanged) {
-    // A full evaluation redoes the instructions that depend on no digit too, so that their
-    // floating-point errors arise inside the search that reads the flags.
-    if (firstChanged == 0) {
-      for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
-    }
-    for (int k = firstChanged; k < 9; ++k)
+    for (int k = firstChanged; k < static_cast<int>(digits.size()); ++k)
       Values[static_cast<std::size_t>(k)] = TArithmetic::Digit(digits[k]);
-    if (firstChanged < 9) {
-      for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
-    }
-    return Values[Formula->ResultValue()];
+    return Recompute(firstChanged, static_cast<int>(digits.size()));
   }
   const TNumber& Evaluate(const TDigitValues& digits) { return (*this)(digits, 0); }
+
+  // Any letters: those the formula uses, from the letter firstChanged on, read from `letters`.
+  const TNumber& operator()(const TLetterValues& letters, int firstChanged) {
+    for (const std::uint8_t letter : Formula->LetterList())
+      if (letter >= firstChanged) Values[letter] = TArithmetic::Digit(letters[letter]);
+    return Recompute(firstChanged, LetterCount);
+  }
+  const TNumber& Evaluate(const TLetterValues& letters) { return (*this)(letters, 0); }
 
   // Computes the instructions that depend on no digit and fills the tables, for every choice of
   // distinct digits, which every one of them is part of some assignment.
@@ -319,7 +414,7 @@ class TProgramEvaluator {
     CompactValues.resize(Values.size());
     Compact = true;
     for (std::size_t slot = 0; slot < Values.size() && Compact; ++slot)
-      Compact = TArithmetic::Compress(Values[slot], CompactValues[slot]);
+      Compact = TCompactForm<TArithmetic>::Compress(Values[slot], CompactValues[slot]);
   }
 
   // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
@@ -332,7 +427,7 @@ class TProgramEvaluator {
       // A value that cannot be compact: every slot is kept as it is from now on, and the group is
       // done again, the same operations on the same operands. Nothing was screened yet.
       for (std::size_t slot = 0; slot < Values.size(); ++slot)
-        Values[slot] = TArithmetic::Expand(CompactValues[slot]);
+        Values[slot] = TCompactForm<TArithmetic>::Expand(CompactValues[slot]);
       Compact = false;
     }
     ScreenGroupIn<false>(picks, firstChanged, screen, accepted);
@@ -340,6 +435,18 @@ class TProgramEvaluator {
   }
 
  private:
+  const TNumber& Recompute(int firstChanged, int letterCount) {
+    // A full evaluation redoes the instructions that depend on no letter too, so that their
+    // floating-point errors arise inside the search that reads the flags.
+    if (firstChanged == 0) {
+      for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+    }
+    if (firstChanged < letterCount) {
+      for (const TFormula::TStep& step : Formula->StepsAfterChange(firstChanged)) Compute(step);
+    }
+    return Values[Formula->ResultValue()];
+  }
+
   void Compute(const TFormula::TStep& step) {
     const TInstruction& code = step.Code;
     Values[step.Result] =
@@ -417,7 +524,8 @@ class TProgramEvaluator {
   // within a group depends on a last digit, and so is a lookup.
   template <bool InCompact>
   struct TReader {
-    using TStored = std::conditional_t<InCompact, typename TArithmetic::TCompact, TNumber>;
+    using TStored =
+        std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>;
     TReader(const TFormula::TLookupOperand& operand, const TStored* slots)
         : Table(slots + operand.Offset),
           First(operand.Positions[0]),
@@ -452,7 +560,7 @@ class TProgramEvaluator {
   template <bool InCompact, class TStored>
   static TNumber Load(const TStored& stored) {
     if constexpr (InCompact) {
-      return TArithmetic::Expand(stored);
+      return TCompactForm<TArithmetic>::Expand(stored);
     } else {
       return stored;
     }
@@ -466,7 +574,7 @@ class TProgramEvaluator {
   template <bool InCompact>
   bool Keep(const TNumber& value, std::size_t slot) {
     if constexpr (InCompact) {
-      return TArithmetic::Compress(value, CompactValues[slot]);
+      return TCompactForm<TArithmetic>::Compress(value, CompactValues[slot]);
     } else {
       Values[slot] = value;
       return true;
@@ -476,12 +584,32 @@ class TProgramEvaluator {
   const TFormula* Formula;
   std::vector<TNumber> Constants;
   std::vector<TNumber> Values;
-  // The slots of the evaluation with picks while every number can be compact (see
-  // TArithmetic::TCompact), which loads faster; Values otherwise.
-  std::vector<typename TArithmetic::TCompact> CompactValues;
+  // The slots of the evaluation with picks while every number can be compact, which loads
+  // faster; Values otherwise.
+  std::vector<typename TCompactForm<TArithmetic>::TCompact> CompactValues;
   bool Compact = false;
 };
 
+// Whether a comparison holds for a and b, which may be numbers of any ordered type.
+template <class TNumber>
+bool Holds(TOperation comparison, const TNumber& a, const TNumber& b) {
+  switch (comparison) {
+    case TOperation::Equal:
+      return a == b;
+    case TOperation::NotEqual:
+      return a != b;
+    case TOperation::Less:
+      return a < b;
+    case TOperation::LessOrEqual:
+      return a <= b;
+    case TOperation::Greater:
+      return a > b;
+    default:
+      return a >= b;
+  }
+}
+
+// Extended arithmetic; a truth is 1 or 0, and a comparison with a NaN fails, as in C.
 struct TExtendedArithmetic {
   using TNumber = Extended;
   using TCompact = TSplitExtended;
@@ -494,6 +622,16 @@ struct TExtendedArithmetic {
   static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
   static Extended Digit(Extended digit) { return digit; }
   static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }
+  // Exact: the remainder of two extended values is always an extended value.
+  static Extended Remainder(Extended a, Extended b) { return std::fmod(a, b); }
+  // Correctly rounded by the x87 unit.
+  static Extended SquareRoot(Extended a) { return std::sqrt(a); }
+  static Extended Absolute(Extended a) { return std::fabs(a); }
+  static Extended Compare(TOperation comparison, Extended a, Extended b) {
+    return Holds(comparison, a, b) ? 1 : 0;
+  }
+  static Extended And(Extended a, Extended b) { return a != 0 && b != 0 ? 1 : 0; }
+  static Extended Or(Extended a, Extended b) { return a != 0 || b != 0 ? 1 : 0; }
 };
 
 using TFormulaEvaluator = TProgramEvaluator<TExtendedArithmetic>;

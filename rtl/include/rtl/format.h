@@ -19,11 +19,28 @@ std::string FormatWhole(Extended value);
 // Digits grouped by three from the right, with `separator` between the groups.
 std::string GroupDigits(std::string_view digits, std::string_view separator);
 
-// The first character of the named locale's digit-grouping symbol, encoded in UTF-8; a comma where
-// the locale gives none or cannot be loaded. "" names the user's locale from the environment.
-std::string ThousandsSeparatorOf(const char* localeName);
+// The character sets in which text made by the program can be written.
+enum class TTextEncoding {
+  Utf8,         // as the window's toolkit takes text; the default
+  UserCharset,  // the character set of the user's LC_CTYPE, as a terminal shows it
+};
 
-// The user's thousands separator, read from LC_NUMERIC on first use and kept from then on.
+// The first character of the digit-grouping symbol of the locale `numericName`, read in that
+// locale's own character set, and encoded in the character set of the LC_CTYPE of `charsetName`
+// (transliterated where that set has no exact encoding for it), or in UTF-8 where charsetName is
+// null. "" names the user's locale from the environment. A comma where the locale gives none or
+// cannot be loaded, or the character set cannot write it at all.
+std::string ThousandsSeparatorOf(const char* numericName, const char* charsetName = nullptr);
+
+// The same for the decimal point, with a '.' as the fallback.
+std::string DecimalPointOf(const char* numericName, const char* charsetName = nullptr);
+
+// Chooses the encoding of the user's symbols below; call it before their first use.
+void SelectTextEncoding(TTextEncoding encoding);
+
+// The user's thousands separator and decimal point, from LC_NUMERIC, in the selected encoding;
+// read on first use and kept from then on.
 const std::string& UserThousandsSeparator();
+const std::string& UserDecimalPoint();
 
 }  // namespace ninesum

@@ -15,6 +15,13 @@ using TDigitValues = std::array<Extended, 9>;
 // value, so that a search that stores them keeps its extended values in registers.
 using TDigitPicks = std::array<int, 9>;
 
+// The letters A to Z.
+inline constexpr int LetterCount = 26;
+
+// The digits of an assignment by letter, A to Z; the letters an assignment does not give a digit
+// are not read.
+using TLetterValues = std::array<Extended, LetterCount>;
+
 // f(A,B,C,D,E,F,G,H,I), each digit through the whole-number format.
 std::string FormatAssignment(const TDigitValues& digits);
 

@@ -1,0 +1,96 @@
+// Ending the program when memory or stack runs out.
+//
+// An allocation that fails has nothing to throw with for certain, and GMP cannot be left by an
+// exception, so both end the program where the allocation fails. A stack that cannot grow raises
+// SIGSEGV at an address just below it; that is told apart from other faults, which go on to the
+// handler there was before, so that a real fault still shows as one.
+#include "limits.h"
+
+#include <gmp.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace ninesum {
+namespace {
+
+int ExitStatus = 1;
+std::uintptr_t StackLowest = 0, StackHighest = 0;
+struct sigaction EarlierHandler;
+// The handler runs here, since the stack it would run on is the one that ran out.
+alignas(16) char HandlerStack[64 * 1024];
+// A fault this far below the stack's lowest address is still the stack trying to grow.
+constexpr std::uintptr_t GuardReach = 1 << 20;
+
+// Writes with nothing that could need memory of its own.
+template <std::size_t Length>
+[[noreturn]] void EndWith(const char (&message)[Length]) {
+  std::fflush(stdout);
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, Length - 1);
+  _exit(ExitStatus);
+}
+
+[[noreturn]] void OutOfMemory() { EndWith("\nninesum-cli: out of memory\n"); }
+
+void* Allocate(std::size_t size) {
+  void* memory = std::malloc(size);
+  if (memory == nullptr) OutOfMemory();
+  return memory;
+}
+
+void* Reallocate(void* memory, std::size_t, std::size_t size) {
+  void* moved = std::realloc(memory, size);
+  if (moved == nullptr) OutOfMemory();
+  return moved;
+}
+
+void Free(void* memory, std::size_t) { std::free(memory); }
+
+// Below the lowest address the stack's limit allows, the stack ran out; above it, the memory to
+// grow it did.
+void OnFault(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (address + GuardReach >= StackLowest && address < StackLowest)
+    EndWith("\nninesum-cli: out of stack space\n");
+  if (address >= StackLowest && address < StackHighest) OutOfMemory();
+  // Not the stack: fault again under the earlier handler.
+  sigaction(signal, &EarlierHandler, nullptr);
+  (void)context;
+}
+
+void WatchTheStack() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+  void* stack = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &stack, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known) return;
+  StackLowest = reinterpret_cast<std::uintptr_t>(stack);
+  StackHighest = StackLowest + size;
+  stack_t alternate{};
+  alternate.ss_sp = HandlerStack;
+  alternate.ss_size = sizeof HandlerStack;
+  if (sigaltstack(&alternate, nullptr) != 0) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &EarlierHandler);
+}
+
+}  // namespace
+
+void EndOnExhaustion(int status) {
+  ExitStatus = status;
+  std::set_new_handler(OutOfMemory);
+  mp_set_memory_functions(Allocate, Reallocate, Free);
+  WatchTheStack();
+}
+
+}  // namespace ninesum

@@ -1,0 +1,230 @@
+// Reading the command line, and the help text that explains it.
+#include "options.h"
+
+#include <algorithm>
+
+#include "formula/formula.h"
+#include "search/formulas.h"
+
+namespace ninesum {
+namespace {
+
+constexpr std::string_view HelpBeforeFormulas =
+    R"(Usage: ninesum-cli [--whole | --every | --exact] [--below X] FORMULA
+       ninesum-cli [--solve] [--answer NUMBER] [--digits DIGITS] [--leading-zeros]
+                   CONDITION...
+
+The letters A to I stand for the digits 1 to 9, each used once. ninesum-cli tries all
+362,880 assignments in lexicographic order, evaluates FORMULA for each in 80-bit extended
+floating point, and prints every whole result smaller than all whole results before it,
+one line each, as f(A,B,C,D,E,F,G,H,I)=X. The last line holds the smallest whole value.
+
+Given conditions instead, it solves a puzzle of your own: every letter the puzzle uses,
+any of A to Z, stands for a different one of DIGITS, and it prints each assignment where
+all conditions hold, decided in exact arithmetic, then how many there are (see below).
+
+FORMULA is 1 to 4 for the formula of one of the window's buttons:
+)";
+
+constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
+  A to I       the digits of the assignment; adjacent letters make a number read left to
+               right, so BC is B*10+C and BCD is (B*10+C)*10+D
+  10 0.5 1e3   decimal numbers (the exponent marker is a lower-case e)
+  + - * /      the usual precedence, left to right
+  ^            power: binds tighter than * / and a leading minus, right to left, so
+               -A^2 is -(A^2) and A^B^C is A^(B^C); whole exponents square repeatedly
+  %            the remainder, with the sign of the dividend: 7 % 3 is 1, -7 % 3 is -1
+  sqrt(x)      the square root, correctly rounded; abs(x) the absolute value
+  - ( )        unary minus and parentheses; spaces anywhere between tokens
+  =? or =      at the end, ignored, so each button's caption is a formula as it stands
+Two operands side by side (A B, 2A, A2) are an error: write * for a product. Every
+operation is one extended operation in the order written, nothing regrouped.
+
+A CONDITION compares two numbers with = <> != < <= > or >=, and conditions join with
+'and' and 'or' ('and' first) and group with parentheses. Several CONDITION arguments must
+all hold. A number of two letters or more may not start with 0. Each condition is decided
+in exact rational arithmetic, most of them quickly by error bounds of the extended values;
+where a value does not exist (a divisor of 0) the assignment is no solution, and where it
+cannot be found exactly (an irrational square root) the extended verdict decides. After
+the solutions come their count ("unique" for one), the answers' totals, what was skipped,
+and where extended arithmetic alone would have decided otherwise. Letters other than A to I,
+or digits other than 1 to 9, first get a line that names the letters in the pattern the lines
+follow, as f(D,E,M,N,O,R,S,Y), for a formula's listings too.
+
+Examples:
+  ninesum-cli 3
+  ninesum-cli 'A/BC+D/EF+G/HI'
+  ninesum-cli --below 100 '(A+B)*C - D/E'
+  ninesum-cli --every 'A/B' | head
+  ninesum-cli --exact 3
+  ninesum-cli 'A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66'
+  ninesum-cli --digits 0-9 --answer MONEY 'SEND + MORE = MONEY'
+  ninesum-cli --digits 0-9 --answer ABC 'ABC % 7 = 1' 'ABC % 11 = 2'
+
+Options:
+  --whole      print every assignment whose value passes the whole-number test, in search
+               order, in the same line format
+  --every      print every assignment with its value written losslessly in C's hexadecimal
+               floating format (as printf's %La prints it): f(1,2,3,4,5,6,7,8,9)=0x...
+  --exact      list as usual, evaluate every assignment in exact rational arithmetic
+               beside it, and report how many whole values rounding missed or made up,
+               and whether that changed the list (exit status 3 if it did); a power whose
+               exponent is not a whole number at an assignment stops the check there
+               (exit status 2)
+  --below X    start from X instead of 1,000,000: only values below X are listed
+  --solve      solve the CONDITIONs as a puzzle, as conditions are unless another mode is
+               given
+  --answer NUMBER
+               a number made from each solution, such as FGHI or A*B, printed after it as
+               its value; the summary lists the distinct answers with how often each occurs,
+               and their sum, smallest and largest
+  --digits DIGITS
+               the digits the letters take: a range such as 0-9 (1-9 unless given), a list
+               such as 0,2,4,6,8, or both, as in 1-4,7; for a formula too, which then also
+               may use letters beyond I (all but --exact)
+  --leading-zeros
+               let a number of two letters or more start with 0
+  -h, --help   show this text and exit
+  --version    show the version and exit
+
+Numbers of 1000 or more are grouped with the thousands separator of LC_NUMERIC, written
+in the character set of LC_CTYPE. A run that takes more than a second shows its progress
+on standard error when that is a terminal.
+
+Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
+overflow, an invalid operation, output that cannot be written, or memory that runs out),
+after the lines found before it; 2 for a bad command line, a formula that does not parse,
+or one that --exact cannot check; 3 when --exact finds that exact arithmetic gives another
+list; for a puzzle, 0 when it has a solution and 4 when it has none. Like other tools,
+ninesum-cli ends quietly when the reader of its output goes away (as 'head' does), by the
+signal SIGPIPE.
+)";
+
+Extended ReadBelow(const std::string& text) {
+  const std::optional<Extended> value = ReadDecimalNumber(text);
+  if (!value) throw TUsageError{"--below needs a finite decimal number, not '" + text + "'"};
+  return *value;
+}
+
+std::optional<TRequest> RequestOf(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") return TRequest::Help;
+    if (argument == "--version") return TRequest::Version;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace {
+
+void SetMode(TOptions& options, TMode mode) {
+  if (options.Mode && *options.Mode != mode)
+    throw TUsageError{"--whole, --every, --exact and --solve cannot be combined"};
+  options.Mode = mode;
+}
+
+const std::string& ValueOf(const std::vector<std::string>& arguments, std::size_t& k,
+                           const char* what) {
+  if (k + 1 == arguments.size()) throw TUsageError{arguments[k] + " needs " + what + " after it"};
+  return arguments[++k];
+}
+
+}  // namespace
+
+TOptions ReadOptions(const std::vector<std::string>& arguments) {
+  TOptions options;
+  if (const std::optional<TRequest> request = RequestOf(arguments)) {
+    options.Request = *request;
+    return options;
+  }
+  bool optionsEnded = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    if (optionsEnded || argument.rfind("--", 0) != 0) {
+      options.Formulas.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--whole") {
+      SetMode(options, TMode::Whole);
+    } else if (argument == "--every") {
+      SetMode(options, TMode::Every);
+    } else if (argument == "--exact") {
+      SetMode(options, TMode::Exact);
+    } else if (argument == "--solve") {
+      SetMode(options, TMode::Solve);
+    } else if (argument == "--below") {
+      options.Below = ReadBelow(ValueOf(arguments, k, "a number"));
+    } else if (argument == "--answer") {
+      options.Answer = ValueOf(arguments, k, "an expression");
+    } else if (argument == "--digits") {
+      options.Digits = ReadDigits(ValueOf(arguments, k, "digits such as 0-9"));
+    } else if (argument == "--leading-zeros") {
+      options.LeadingZeros = true;
+    } else {
+      throw TUsageError{"unknown option '" + argument + "'"};
+    }
+  }
+  if (options.Formulas.empty())
+    throw TUsageError{
+        "expected a FORMULA: a button number from 1 to 4, a formula, or a puzzle's conditions"};
+  if (options.Below && options.Mode && *options.Mode != TMode::Listing &&
+      *options.Mode != TMode::Exact)
+    throw TUsageError{
+        "--below applies to the listing of new smallest values, not to --whole, --every or "
+        "--solve"};
+  if (options.Answer && options.Mode && *options.Mode != TMode::Solve)
+    throw TUsageError{"--answer is for puzzles (--solve)"};
+  return options;
+}
+
+std::vector<int> ReadDigits(std::string_view text) {
+  const auto refuse = [&](const std::string& why) -> TUsageError {
+    return TUsageError{
+        "--digits needs digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) "
+        "or both (1-4,7), not '" +
+        std::string(text) + "': " + why};
+  };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  bool taken[10] = {};
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(',', at), text.size());
+    const std::string_view part = text.substr(at, end - at);
+    const bool single = part.size() == 1 && isDigit(part[0]);
+    const bool range = part.size() == 3 && isDigit(part[0]) && part[1] == '-' && isDigit(part[2]);
+    if (!single && !range)
+      throw refuse(part.empty() ? "an empty part" : "'" + std::string(part) + "'");
+    const int low = part[0] - '0', high = part.back() - '0';
+    if (low > high) throw refuse("the range " + std::string(part) + " runs backwards");
+    for (int digit = low; digit <= high; ++digit) {
+      if (taken[digit]) throw refuse("the digit " + std::to_string(digit) + " comes twice");
+      taken[digit] = true;
+    }
+    at = end + 1;
+  }
+  std::vector<int> digits;
+  for (int digit = 0; digit <= 9; ++digit)
+    if (taken[digit]) digits.push_back(digit);
+  return digits;
+}
+
+int BuiltInNumber(std::string_view formula) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!formula.empty() && blank(formula.front())) formula.remove_prefix(1);
+  while (!formula.empty() && blank(formula.back())) formula.remove_suffix(1);
+  if (formula.size() == 1 && formula[0] >= '1' && formula[0] <= '0' + BuiltInFormulaCount)
+    return formula[0] - '0';
+  return 0;
+}
+
+std::string HelpText() {
+  std::string text(HelpBeforeFormulas);
+  for (int number = 1; number <= BuiltInFormulaCount; ++number)
+    text +=
+        "  " + std::to_string(number) + "  " + std::string(BuiltInFormulaTexts[number - 1]) + "\n";
+  text += HelpAfterFormulas;
+  return text;
+}
+
+}  // namespace ninesum

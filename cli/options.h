@@ -1,0 +1,50 @@
+// What a command line asks ninesum-cli to do: read from its arguments, and explained by --help.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rtl/extended.h"
+
+namespace ninesum {
+
+enum class TRequest { Search, Help, Version };
+enum class TMode { Listing, Whole, Every, Exact, Solve };
+
+struct TOptions {
+  TRequest Request = TRequest::Search;
+  // None given: the formulas decide, listing for a number and solving for conditions.
+  std::optional<TMode> Mode;
+  std::optional<Extended> Below;
+  // One formula, or the conditions of a puzzle.
+  std::vector<std::string> Formulas;
+  // For puzzles: the answer made from each solution, the digits, and whether a number of two
+  // letters or more may start with 0.
+  std::optional<std::string> Answer;
+  std::optional<std::vector<int>> Digits;
+  bool LeadingZeros = false;
+};
+
+// A command line that asks for nothing that can be done, and why.
+struct TUsageError {
+  std::string Message;
+};
+
+// Reads the arguments after the program's name. --help and --version anywhere before "--" win
+// over everything else. Throws TUsageError.
+TOptions ReadOptions(const std::vector<std::string>& arguments);
+
+// The digits that --digits names: a range such as 0-9, a list such as 0,2,4,6,8, or both, as in
+// 1-4,7; in ascending order. Throws TUsageError.
+std::vector<int> ReadDigits(std::string_view text);
+
+// The number of the built-in formula that FORMULA names (blanks around it allowed), or 0 for a
+// formula of the user's own.
+int BuiltInNumber(std::string_view formula);
+
+// What --help prints.
+std::string HelpText();
+
+}  // namespace ninesum

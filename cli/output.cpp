@@ -1,0 +1,150 @@
+// Writing lines and messages, and showing a formula where it does not parse.
+#include "output.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+
+namespace ninesum {
+
+TOutputError::TOutputError(const std::string& what, int cause)
+    : std::runtime_error(what + ": " + std::strerror(cause)) {}
+
+void TOutput::Text(const std::string& text) {
+  Progress.Clear();
+  if (std::fputs(text.c_str(), stdout) < 0)
+    throw TOutputError("cannot write to standard output", errno);
+}
+
+void TOutput::Line(const std::string& line, bool atOnce) {
+  Progress.Clear();
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fputc('\n', stdout) == EOF ||
+      (atOnce && std::fflush(stdout) != 0))
+    throw TOutputError("Unable to insert a line", errno);
+}
+
+void TOutput::Flush() {
+  if (std::fflush(stdout) != 0) throw TOutputError("cannot write to standard output", errno);
+}
+
+bool TStandardOutputList::Add(const std::string& line) {
+  Output.Line(line, true);
+  return true;
+}
+
+void ReportError(TOutput& output, const std::string& message) {
+  output.Progress.Clear();
+  std::fflush(stdout);
+  std::fprintf(stderr, "ninesum-cli: %s\n", message.c_str());
+}
+
+namespace {
+
+// One character of the formula: its bytes, whether it can be shown as it is, and the columns a
+// terminal gives it.
+struct TCharacter {
+  std::size_t Length;
+  bool Printable;
+  int Width;
+};
+
+// The UTF-8 character at the start of `text`, or nothing where its bytes are no such character
+// (a bad lead byte, a missing continuation, an overlong form, a surrogate, beyond U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return std::pair<char32_t, std::size_t>(lead, 1);
+  std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+  if (length == 0 || lead > 0xf4 || text.size() < length) return std::nullopt;
+  char32_t code = lead & (0x7f >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xc0) != 0x80) return std::nullopt;
+    code = (code << 6) | (byte(k) & 0x3f);
+  }
+  constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < Smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+    return std::nullopt;
+  return std::pair(code, length);
+}
+
+// Reads the formula's characters in the user's character set. UTF-8 stands in for plain ASCII
+// too (the C locale), since bytes beyond ASCII cannot mean anything there.
+class TCharacterReader {
+ public:
+  TCharacterReader()
+      : User(newlocale(LC_CTYPE_MASK, "", locale_t{})),
+        Utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+    const std::string charset = User != locale_t{} ? nl_langinfo_l(CODESET, User) : "";
+    ReadsUtf8 = User == locale_t{} || charset == "UTF-8" || charset == "ANSI_X3.4-1968";
+  }
+  ~TCharacterReader() {
+    if (User != locale_t{}) freelocale(User);
+    if (Utf8 != locale_t{}) freelocale(Utf8);
+  }
+  TCharacterReader(const TCharacterReader&) = delete;
+  TCharacterReader& operator=(const TCharacterReader&) = delete;
+
+  TCharacter Next(std::string_view text) const {
+    std::optional<std::pair<char32_t, std::size_t>> read;
+    if (ReadsUtf8) {
+      read = DecodeUtf8(text);
+    } else if (User != locale_t{}) {
+      read = InLocale(text, User);
+    }
+    if (!read) return {1, false, 1};
+    const locale_t widths = ReadsUtf8 ? Utf8 : User;
+    if (widths == locale_t{}) return {read->second, read->first >= 0x20 && read->first != 0x7f, 1};
+    const locale_t previous = uselocale(widths);
+    const auto character = static_cast<wchar_t>(read->first);
+    const bool printable = std::iswprint(static_cast<wint_t>(character)) != 0;
+    const int width = printable ? std::max(wcwidth(character), 0) : 1;
+    uselocale(previous);
+    return {read->second, printable, width};
+  }
+
+ private:
+  static std::optional<std::pair<char32_t, std::size_t>> InLocale(std::string_view text,
+                                                                  locale_t locale) {
+    const locale_t previous = uselocale(locale);
+    std::mbstate_t state{};
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
+    uselocale(previous);
+    if (length == 0 || length > text.size()) return std::nullopt;
+    return std::pair(static_cast<char32_t>(character), length);
+  }
+
+  locale_t User;
+  locale_t Utf8;
+  bool ReadsUtf8 = true;
+};
+
+}  // namespace
+
+TMarkedFormula MarkFormula(const std::string& formula, std::size_t position) {
+  const TCharacterReader reader;
+  std::string shown = "  ";
+  std::size_t column = 1, indent = 2;
+  for (std::size_t at = 0; at < formula.size();) {
+    const TCharacter character = reader.Next(std::string_view(formula).substr(at));
+    if (character.Printable) {
+      shown.append(formula, at, character.Length);
+    } else {
+      shown += '?';
+    }
+    at += character.Length;
+    if (at <= position) {
+      ++column;
+      indent += static_cast<std::size_t>(character.Printable ? character.Width : 1);
+    }
+  }
+  return {column, shown + "\n" + std::string(indent, ' ') + "^\n"};
+}
+
+}  // namespace ninesum

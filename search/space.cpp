@@ -1,0 +1,51 @@
+// Making an assignment space and naming its letters.
+#include "search/space.h"
+
+#include <utility>
+
+#include "rtl/format.h"
+
+namespace ninesum {
+
+TAssignmentSpace::TAssignmentSpace(std::vector<std::uint8_t> letters, std::vector<int> digits,
+                                   std::uint32_t notZero)
+    : LetterCodes(std::move(letters)), DigitList(std::move(digits)) {
+  for (std::size_t position = 0; position < LetterCodes.size(); ++position)
+    if ((notZero >> LetterCodes[position] & 1) != 0) NotZeroPositions.push_back(position);
+}
+
+TAssignmentSpace TAssignmentSpace::NineLetters() {
+  return TAssignmentSpace({0, 1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0);
+}
+
+bool TAssignmentSpace::IsNineLetters() const {
+  const TAssignmentSpace nine = NineLetters();
+  return LetterCodes == nine.LetterCodes && DigitList == nine.DigitList;
+}
+
+std::string TAssignmentSpace::LetterNames() const {
+  std::string names;
+  for (const std::uint8_t letter : LetterCodes) {
+    if (!names.empty()) names += ',';
+    names += static_cast<char>('A' + letter);
+  }
+  return names;
+}
+
+std::int64_t TAssignmentSpace::Size() const {
+  std::int64_t size = 1;
+  for (std::size_t k = 0; k < LetterCodes.size(); ++k)
+    size *= static_cast<std::int64_t>(DigitList.size() - k);
+  return size;
+}
+
+std::string FormatAssignment(const TLetterValues& values, const TAssignmentSpace& space) {
+  std::string text = "f(";
+  for (std::size_t k = 0; k < space.Letters().size(); ++k) {
+    if (k > 0) text += ',';
+    text += FormatWhole(values[space.Letters()[k]]);
+  }
+  return text + ")";
+}
+
+}  // namespace ninesum

@@ -1,0 +1,420 @@
+// Puzzles of the user's own, each against an independent brute force: its own walk through the
+// assignments and each condition written out in plain GMP rational arithmetic.
+#include "puzzle/puzzle.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/formula.h"
+#include "search/space.h"
+
+namespace ninesum {
+namespace {
+
+// A letter's digit by name, for the conditions written out below.
+class TDigits {
+ public:
+  explicit TDigits(const std::vector<int>& byLetter) : ByLetter(byLetter) {}
+  mpq_class operator[](char letter) const {
+    return ByLetter[static_cast<std::size_t>(letter - 'A')];
+  }
+  // The number that a run of letters makes.
+  // (GMP's expressions refer to their operands, so lambdas below that return one say mpq_class.)
+  mpq_class Number(const char* letters) const {
+    mpq_class value = 0;
+    for (const char* letter = letters; *letter != '\0'; ++letter)
+      value = value * 10 + (*this)[*letter];
+    return value;
+  }
+
+ private:
+  const std::vector<int>& ByLetter;
+};
+
+// Whether the puzzle holds at an assignment; nothing where a value does not exist there.
+using TTruth = std::function<std::optional<bool>(const TDigits&)>;
+
+struct TPuzzleCase {
+  std::string Name;
+  std::vector<std::string> Conditions;
+  std::string Answer;  // empty for none
+  std::vector<int> Digits;
+  bool LeadingZeros;
+  TTruth Holds;
+  std::function<mpq_class(const TDigits&)> AnswerOf;
+};
+
+// Every assignment of different digits to the letters, in lexicographic order of the letters'
+// digits, without a 0 at a leading letter unless allowed; the truth and answer at each.
+struct TExpected {
+  std::vector<std::vector<int>> Solutions;
+  std::int64_t Assignments = 0, Skipped = 0;
+  std::vector<mpq_class> Answers;
+};
+
+TExpected BruteForce(const TPuzzleCase& c, const std::string& letters, const std::string& leading) {
+  TExpected expected;
+  std::vector<int> byLetter(26, -1);
+  std::vector<bool> used(c.Digits.size(), false);
+  const TDigits digits(byLetter);
+  std::function<void(std::size_t)> place = [&](std::size_t position) {
+    if (position == letters.size()) {
+      ++expected.Assignments;
+      const std::optional<bool> holds = c.Holds(digits);
+      if (!holds) ++expected.Skipped;
+      if (holds.value_or(false)) {
+        std::vector<int> solution;
+        for (const char letter : letters) solution.push_back(byLetter[letter - 'A']);
+        expected.Solutions.push_back(solution);
+        if (c.AnswerOf) expected.Answers.push_back(c.AnswerOf(digits));
+      }
+      return;
+    }
+    for (std::size_t k = 0; k < c.Digits.size(); ++k) {
+      if (used[k]) continue;
+      const bool leadingLetter = leading.find(letters[position]) != std::string::npos;
+      if (c.Digits[k] == 0 && leadingLetter && !c.LeadingZeros) continue;
+      used[k] = true;
+      byLetter[letters[position] - 'A'] = c.Digits[k];
+      place(position + 1);
+      used[k] = false;
+    }
+  };
+  place(0);
+  return expected;
+}
+
+std::string LettersOf(std::uint32_t set) {
+  std::string letters;
+  for (int letter = 0; letter < 26; ++letter)
+    if ((set >> letter & 1) != 0) letters += static_cast<char>('A' + letter);
+  return letters;
+}
+
+std::optional<bool> Defined(bool holds) { return holds; }
+
+const std::vector<int> OneToNine = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+const std::vector<int> ZeroToNine = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+const TPuzzleCase PuzzleCases[] = {
+    {"EquationWithATarget",
+     {"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       return Defined(d['A'] + 13 * d['B'] / d['C'] + d['D'] + 12 * d['E'] - d['F'] - 11 +
+                          d['G'] * d['H'] / d['I'] - 10 ==
+                      66);
+     },
+     {}},
+    {"SeveralConditions",
+     {"A + B = C", "C * D = EF", "F < A"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       return Defined(d['A'] + d['B'] == d['C'] && d['C'] * d['D'] == d.Number("EF") &&
+                      d['F'] < d['A']);
+     },
+     {}},
+    {"OneOfTwoForms",
+     {"AB * C = DE or AB * C = ED"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       const mpq_class product = d.Number("AB") * d['C'];
+       return Defined(product == d.Number("DE") || product == d.Number("ED"));
+     },
+     {}},
+    {"RemainderPuzzle",
+     {"ABC % 7 = 1 and ABC % 11 = 2"},
+     "ABC",
+     ZeroToNine,
+     false,
+     [](const TDigits& d) {
+       const mpz_class number = d.Number("ABC").get_num();
+       return Defined(number % 7 == 1 && number % 11 == 2);
+     },
+     [](const TDigits& d) -> mpq_class { return d.Number("ABC"); }},
+    {"PerfectAndImperfectSquares",
+     {"sqrt(AB) = C + D/10"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       // sqrt(AB) is rational only for a square AB, and C + D/10 is never whole: no solution.
+       const mpq_class root = d['C'] + d['D'] / mpq_class(10);
+       return Defined(root * root == d.Number("AB"));
+     },
+     {}},
+    {"WholeSquareRoots",
+     {"sqrt(AB) = C", "abs(C - D) > 5"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       const mpq_class difference = d['C'] - d['D'];
+       return Defined(d['C'] * d['C'] == d.Number("AB") && abs(difference) > 5);
+     },
+     {}},
+    {"AlphameticWithoutLeadingZeros",
+     {"TO + GO = OUT"},
+     "OUT",
+     ZeroToNine,
+     false,
+     [](const TDigits& d) { return Defined(d.Number("TO") + d.Number("GO") == d.Number("OUT")); },
+     [](const TDigits& d) -> mpq_class { return d.Number("OUT"); }},
+    {"LeadingZerosAllowed",
+     {"AB + BA = 55"},
+     "AB*BA",
+     ZeroToNine,
+     true,
+     [](const TDigits& d) { return Defined(d.Number("AB") + d.Number("BA") == 55); },
+     [](const TDigits& d) -> mpq_class { return d.Number("AB") * d.Number("BA"); }},
+    {"AnswersWithTotals",
+     {"A + B = C"},
+     "C/A",
+     OneToNine,
+     false,
+     [](const TDigits& d) { return Defined(d['A'] + d['B'] == d['C']); },
+     [](const TDigits& d) -> mpq_class { return d['C'] / d['A']; }},
+    {"DivisionByZeroSkipped",
+     {"A / (B - C) = D"},
+     "",
+     {1, 2, 3, 4, 5},
+     false,
+     [](const TDigits& d) -> std::optional<bool> {
+       if (d['B'] == d['C']) return std::nullopt;
+       return d['A'] / (d['B'] - d['C']) == d['D'];
+     },
+     {}},
+    {"GuardedDivision",
+     {"B = C or A/(B - C) > 2"},
+     "",
+     ZeroToNine,
+     false,
+     [](const TDigits& d) { return Defined(d['B'] == d['C'] || d['A'] / (d['B'] - d['C']) > 2); },
+     {}},
+    {"KnownSideOfAnd",
+     {"A < 10 and A/B + C/D + E/F = 1.5"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       return Defined(d['A'] / d['B'] + d['C'] / d['D'] + d['E'] / d['F'] == mpq_class(3, 2));
+     },
+     {}},
+    {"KnownSideOfOr",
+     {"A > 10 or A/B + C/D + E/F = 1.5"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       return Defined(d['A'] / d['B'] + d['C'] / d['D'] + d['E'] / d['F'] == mpq_class(3, 2));
+     },
+     {}},
+    {"TrueSideOfOrBesideAZeroDivisor",
+     {"A = 1 or B/(C - D - 1) > 1"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) -> std::optional<bool> {
+       if (d['A'] == 1) return true;
+       if (d['C'] - d['D'] - 1 == 0) return std::nullopt;
+       return d['B'] / (d['C'] - d['D'] - 1) > 1;
+     },
+     {}},
+    {"RemainderOfANegativeNumber",
+     {"(A - B) % C = -1"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       // mpz's % truncates toward zero, so the remainder has the dividend's sign.
+       const mpz_class dividend = mpq_class(d['A'] - d['B']).get_num();
+       return Defined(mpz_class(dividend % d['C'].get_num()) == -1);
+     },
+     {}},
+    {"RoundingHidesAnEquality",
+     {"A/B + C/D + E/F = 1.5"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits& d) {
+       return Defined(d['A'] / d['B'] + d['C'] / d['D'] + d['E'] / d['F'] == mpq_class(3, 2));
+     },
+     {}},
+};
+
+class PuzzleSolve : public testing::TestWithParam<TPuzzleCase> {};
+
+TEST_P(PuzzleSolve, FindsExactlyTheSolutionsOfAnIndependentBruteForce) {
+  const TPuzzleCase& c = GetParam();
+  TPuzzle puzzle;
+  for (const std::string& text : c.Conditions) puzzle.Conditions.push_back(TFormula::Parse(text));
+  if (!c.Answer.empty()) puzzle.Answer = TFormula::Parse(c.Answer);
+  const std::string letters = LettersOf(puzzle.Letters());
+  std::vector<std::uint8_t> codes;
+  for (const char letter : letters) codes.push_back(static_cast<std::uint8_t>(letter - 'A'));
+  const TAssignmentSpace space(codes, c.Digits, c.LeadingZeros ? 0 : puzzle.LeadingLetters());
+  std::vector<std::vector<int>> solutions;
+  std::vector<TAnswerValue> answers;
+  const TSolveReport report =
+      Solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+        std::vector<int> solution;
+        for (const char letter : letters)
+          solution.push_back(static_cast<int>(values[letter - 'A']));
+        solutions.push_back(solution);
+        if (answer) answers.push_back(*answer);
+      });
+  const TExpected expected = BruteForce(c, letters, LettersOf(puzzle.LeadingLetters()));
+  EXPECT_EQ(report.Assignments, expected.Assignments);
+  EXPECT_EQ(solutions, expected.Solutions);
+  EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(expected.Solutions.size()));
+  EXPECT_EQ(report.SkippedForDivisionByZero, expected.Skipped);
+  ASSERT_EQ(answers.size(), expected.Answers.size());
+  for (std::size_t k = 0; k < answers.size(); ++k) {
+    ASSERT_TRUE(answers[k].Exact.has_value());
+    EXPECT_EQ(answers[k].Exact->ToString(), expected.Answers[k].get_str()) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Puzzles, PuzzleSolve, testing::ValuesIn(PuzzleCases),
+                         [](const testing::TestParamInfo<TPuzzleCase>& info) {
+                           return info.param.Name;
+                         });
+
+TSolveReport SolveText(const std::vector<std::string>& conditions, const std::string& answer = "",
+                       const std::vector<int>& digits = OneToNine) {
+  TPuzzle puzzle;
+  for (const std::string& text : conditions) puzzle.Conditions.push_back(TFormula::Parse(text));
+  if (!answer.empty()) puzzle.Answer = TFormula::Parse(answer);
+  std::vector<std::uint8_t> letters;
+  for (int letter = 0; letter < 26; ++letter)
+    if ((puzzle.Letters() >> letter & 1) != 0) letters.push_back(static_cast<std::uint8_t>(letter));
+  return Solve(puzzle, TAssignmentSpace(letters, digits, puzzle.LeadingLetters()),
+               [](const TLetterValues&, const TAnswerValue*) {});
+}
+
+// The counts of the famous puzzle: 136 solutions exactly, and 128 in extended arithmetic, whose
+// divisions in the written order lose 8 of them (counted by plain long double arithmetic below).
+TEST(PuzzleSolve, ReportsWhereExtendedArithmeticAloneCountsOtherwise) {
+  const TSolveReport report = SolveText({"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"});
+  int plain = 0;
+  int digits[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  do {
+    const long double a = digits[0], b = digits[1], c = digits[2], d = digits[3], e = digits[4],
+                      f = digits[5], g = digits[6], h = digits[7], i = digits[8];
+    plain += a + 13 * b / c + d + 12 * e - f - 11 + g * h / i - 10 == 66;
+  } while (std::next_permutation(digits, digits + 9));
+  EXPECT_EQ(report.Solutions, 136);
+  EXPECT_EQ(report.PlainSolutions, plain);
+  EXPECT_EQ(report.MissedByPlain, 136 - plain);
+  EXPECT_EQ(report.AcceptedByPlain, 0);
+  EXPECT_TRUE(report.FirstDisagreement.has_value());
+}
+
+TEST(PuzzleSolve, GroupsAnswersAndTotalsThem) {
+  // A + B = C over 1 to 9: for each B, A runs from 1 to 9 - B except A = B, so B = 1 to 8 come
+  // from 7, 6, 5, 4, 4, 3, 2 and 1 solutions: 32 in all, and the answers B sum to 110.
+  const TSolveReport report = SolveText({"A + B = C"}, "B");
+  const std::int64_t expected[] = {7, 6, 5, 4, 4, 3, 2, 1};
+  ASSERT_EQ(report.ExactAnswers.size(), 8u);
+  int b = 1;
+  for (const auto& [answer, count] : report.ExactAnswers) {
+    EXPECT_EQ(answer.ToString(), std::to_string(b));
+    EXPECT_EQ(count, expected[b - 1]) << "B = " << b;
+    ++b;
+  }
+  EXPECT_EQ(report.Solutions, 32);
+  EXPECT_EQ(report.PlainAnswerTotals.Sum, 110);
+  EXPECT_EQ(report.PlainAnswerTotals.Smallest, 1);
+  EXPECT_EQ(report.PlainAnswerTotals.Largest, 8);
+}
+
+TEST(PuzzleSolve, LetsTheExtendedVerdictDecideWhereNoExactValueIsFound) {
+  // sqrt(A) * sqrt(A) = A holds exactly for A = 1, 4, 9; for the other digits the root is
+  // irrational, the bounds cannot tell the product from A, and the extended verdict decides.
+  const TSolveReport report = SolveText({"sqrt(A) * sqrt(A) = A"});
+  int plainlyEqual = 0;
+  for (long double a : {2.0L, 3.0L, 5.0L, 6.0L, 7.0L, 8.0L})
+    plainlyEqual += std::sqrt(a) * std::sqrt(a) == a;
+  EXPECT_EQ(report.DecidedByPlainForIrrationalRoot, 6);
+  EXPECT_EQ(report.Solutions, 3 + plainlyEqual);
+  EXPECT_FALSE(report.FirstDisagreement.has_value());
+}
+
+TEST(PuzzleSolve, SkipsWhereANegativeNumberHasNoSquareRoot) {
+  const TSolveReport report = SolveText({"sqrt(A - B) = 2"});
+  EXPECT_EQ(report.SkippedForNegativeRoot, 36);  // B > A: half of the 72 pairs
+  EXPECT_EQ(report.Solutions, 5);                // A - B = 4
+}
+
+TEST(PuzzleSolve, PuzzleWithoutLettersHasOneAssignment) {
+  const TSolveReport holds = SolveText({"2 + 2 = 4"});
+  EXPECT_EQ(holds.Assignments, 1);
+  EXPECT_EQ(holds.Solutions, 1);
+  EXPECT_EQ(SolveText({"0.1 + 0.2 = 0.3"}).Solutions, 1) << "exactly, though not in extended";
+}
+
+// A puzzle of 1,814,400 assignments, which the search splits among threads: the solutions come in
+// the order of a plain walk through the assignments, and so do the counts and answers. Where the
+// divisor is 0 the first condition has no value, and the assignment is skipped unless the second
+// is false.
+TEST(PuzzleSolve, GivesTheSameResultsWhenSplitAmongThreads) {
+  TPuzzle puzzle;
+  puzzle.Conditions.push_back(TFormula::Parse("(A + B) % (C - D - 1) = E and F + G > H"));
+  puzzle.Answer = TFormula::Parse("H - A");
+  const TAssignmentSpace space({0, 1, 2, 3, 4, 5, 6, 7}, ZeroToNine, 0);
+  ASSERT_GE(space.Size(), 1000000);
+  std::vector<std::vector<int>> solutions;
+  std::vector<long> answers;
+  const TSolveReport report =
+      Solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+        solutions.emplace_back(values.begin(), values.begin() + 8);
+        answers.push_back(std::stol(answer->Exact->ToString()));
+      });
+  std::vector<std::vector<int>> expected;
+  std::int64_t skipped = 0;
+  std::vector<int> d(8);
+  std::function<void(int, int)> place = [&](int position, int used) {
+    if (position == 8) {
+      const int divisor = d[2] - d[3] - 1;
+      const bool second = d[5] + d[6] > d[7];
+      if (divisor == 0) {
+        skipped += second;
+      } else if ((d[0] + d[1]) % divisor == d[4] && second) {
+        expected.push_back(d);
+      }
+      return;
+    }
+    for (int digit = 0; digit <= 9; ++digit) {
+      if ((used >> digit & 1) != 0) continue;
+      d[position] = digit;
+      place(position + 1, used | 1 << digit);
+    }
+  };
+  place(0, 0);
+  EXPECT_EQ(report.Assignments, 1814400);
+  ASSERT_GT(expected.size(), 1000u);
+  ASSERT_EQ(solutions, expected);
+  EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(expected.size()));
+  EXPECT_EQ(report.SkippedForDivisionByZero, skipped);
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    ASSERT_EQ(answers[k], expected[k][7] - expected[k][0]) << k;
+  std::int64_t answered = 0;
+  for (const auto& [answer, count] : report.ExactAnswers) answered += count;
+  EXPECT_EQ(answered, report.Solutions);
+}
+
+}  // namespace
+}  // namespace ninesum
