@@ -125,13 +125,24 @@ class TFormulaSearch {
   // before stay either way.
   template <class Evaluate>
   void Run(Evaluate evaluate, TResultList& list, Extended startingBest = InitialBest) {
+    Run(
+        evaluate, list, startingBest,
+        [&](const auto& result) { return IsCandidate(ExtendedValueOf(result)); },
+        [](const TDigitValues&, const auto&) {});
+  }
+
+  // The same with screen(result) and visit(digits, result) seeing the assignments beside it, as
+  // ForEachAssignment's do. The screen must accept every assignment whose value the list is to
+  // get, and the visit comes before the list gets it.
+  template <class Evaluate, class Screen, class Visit>
+  void Run(Evaluate evaluate, TResultList& list, Extended startingBest, Screen screen,
+           Visit visit) {
     list.Clear();
     BestValue = startingBest;
-    ForEachAssignment(
-        evaluate, [&](const auto& result) { return IsCandidate(ExtendedValueOf(result)); },
-        [&](const TDigitValues&, const auto& result) {
-          ReportCandidate(ExtendedValueOf(result), list);
-        });
+    ForEachAssignment(evaluate, screen, [&](const TDigitValues& digits, const auto& result) {
+      visit(digits, result);
+      ReportCandidate(ExtendedValueOf(result), list);
+    });
   }
 
   // Evaluates the formula for every assignment in lexicographic order of A to I and calls
