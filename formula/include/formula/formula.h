@@ -469,7 +469,7 @@ class TProgramEvaluator {
     const std::vector<TFormula::TLookupStep>& late = Formula->LateSteps();
     bool kept = true;
     for (std::size_t index = 0; index + 1 < late.size() && kept; ++index) {
-      ForEachLateValue<InCompact>(late[index], picks, [&](int, const TNumber& value) {
+      ForEachLateValue<InCompact, false>(late[index], picks, [&](int, const TNumber& value) {
         kept = kept && Keep<InCompact>(value, late[index].Result.Slot(picks));
       });
     }
@@ -478,7 +478,7 @@ class TProgramEvaluator {
       accepted |= static_cast<unsigned>(screen(value, order)) << order;
     };
     if (!late.empty()) {
-      ForEachLateValue<InCompact>(late.back(), picks, screenOne);
+      ForEachLateValue<InCompact, true>(late.back(), picks, screenOne);
     } else {
       const TFormula::TLookupOperand& result = Formula->LookupResult();
       const TNumber once = Fetch<InCompact>(result, picks);
@@ -489,11 +489,11 @@ class TProgramEvaluator {
     return true;
   }
 
-  // Calls each(order, value) with the late step's value at each order of the group, or at the
-  // first of each pair of orders for a step that needs no more, with picks arranged in that order.
-  // The operation is chosen, and an operand that stays the same within the group is fetched, once
-  // for the group.
-  template <bool InCompact, class Each>
+  // Calls each(order, value) with the late step's value at each order of the group, with picks
+  // arranged in that order, computed once for each pair of orders for a step that needs no more,
+  // and for the second order of a pair as well only where EveryOrder. The operation is chosen, and
+  // an operand that stays the same within the group is fetched, once for the group.
+  template <bool InCompact, bool EveryOrder, class Each>
   void ForEachLateValue(const TFormula::TLookupStep& step, TDigitPicks& picks, Each&& each) {
     const TNumber left = Fetch<InCompact>(step.Left, picks);
     const TNumber right = Fetch<InCompact>(step.Right, picks);
@@ -509,11 +509,15 @@ class TProgramEvaluator {
     WithOperation(step.Operation, [&](auto operation) {
       WithByOrder(step.Left.PerOrder, [&](auto leftByOrder) {
         WithByOrder(step.Right.PerOrder, [&](auto rightByOrder) {
+          TNumber value{};
           ForEachGroupOrder(picks, [&](auto order) {
-            if (step.PerPair && order % 2 == 1) return;
-            each(order,
-                 ApplyOperation<TArithmetic, operation.value>(
-                     at(leftReader, leftByOrder, left), at(rightReader, rightByOrder, right)));
+            if (step.PerPair && order % 2 == 1) {
+              if constexpr (EveryOrder) each(order, value);
+              return;
+            }
+            value = ApplyOperation<TArithmetic, operation.value>(
+                at(leftReader, leftByOrder, left), at(rightReader, rightByOrder, right));
+            each(order, value);
           });
         });
       });

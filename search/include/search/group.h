@@ -6,6 +6,7 @@
 // that changes is the eighth, the seventh, the eighth, the seventh, the eighth.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "search/assignment.h"
@@ -20,6 +21,7 @@ inline constexpr int GroupOrders[GroupSize][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2
 
 // Calls each(order) for the six orders in turn, with picks[6..8] arranged in that order from their
 // ascending order, and with the order as a constant, so that a caller's work can be unrolled.
+// picks holds the ascending order again at the end.
 template <class Each>
 void ForEachGroupOrder(TDigitPicks& picks, Each&& each) {
   const int last[3] = {picks[6], picks[7], picks[8]};
@@ -29,6 +31,7 @@ void ForEachGroupOrder(TDigitPicks& picks, Each&& each) {
      ...);
   }
   (std::make_integer_sequence<int, GroupSize>{});
+  std::copy(last, last + 3, picks.begin() + 6);
 }
 
 }  // namespace ninesum
