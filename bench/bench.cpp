@@ -1,17 +1,24 @@
-// ninesum-bench: the enumerator, the four searches, and a plain brute force to compare them with.
+// ninesum-bench: the enumerator, the searches, the exact check and the command line as a whole
+// process, each beside a plain brute force to compare it with.
 //
 // The reference is the obvious hand-written search: std::next_permutation over the nine digits,
-// the same formula in long double, the same whole-number test. After the runs each search's time
-// is printed as a ratio to the reference for the same formula, and the search of each built-in
-// formula's text typed as a formula and its exact check each as a ratio to the built-in search, all
-// measured in the same process.
+// the formula written out in long double, the whole-number test by its definition. The same
+// brute force as a whole program is ninesum-brute. After the runs, each figure is printed as a
+// ratio to its reference together with its goal, and with the spread of both measurements
+// (coefficients of variation) where the runs were repeated. By default every benchmark runs five
+// times with the repetitions of all of them interleaved at random, and the ratios compare
+// medians, so that both sides of a ratio see the same state of a shared machine.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "combo/combo.h"
 #include "exact/check.h"
@@ -19,6 +26,8 @@
 #include "rtl/fpu.h"
 #include "search/formulas.h"
 #include "search/search.h"
+
+extern char** environ;
 
 namespace {
 
@@ -33,6 +42,36 @@ class CountingList : public TResultList {
   }
   int Lines = 0;
 };
+
+using TWrittenFormula = Extended (*)(const TDigitValues&);
+
+// Typed formulas of other shapes, each beside the same operations written out in C++.
+struct TOtherFormula {
+  const char* Text;
+  TWrittenFormula Written;
+};
+
+constexpr TOtherFormula OtherFormulas[] = {
+    {"ABC/DE - F*G/(H+I)",
+     [](const TDigitValues& d) {
+       return ((d[0] * 10 + d[1]) * 10 + d[2]) / (d[3] * 10 + d[4]) - d[5] * d[6] / (d[7] + d[8]);
+     }},
+    {"(A+B)/C - D*E/FG",
+     [](const TDigitValues& d) { return (d[0] + d[1]) / d[2] - d[3] * d[4] / (d[5] * 10 + d[6]); }},
+    {"I/A - 2*(E+B)^C + 3 - HG/D",
+     [](const TDigitValues& d) {
+       return d[8] / d[0] - 2 * Power(d[4] + d[1], d[2]) + 3 - (d[7] * 10 + d[6]) / d[3];
+     }},
+    {"(A*B+C)/(D+E*F) - G/(H*I)",
+     [](const TDigitValues& d) {
+       return (d[0] * d[1] + d[2]) / (d[3] + d[4] * d[5]) - d[6] / (d[7] * d[8]);
+     }},
+    {"A^B/(C+D) - (E-F)^2*G/(H+I)",
+     [](const TDigitValues& d) {
+       return Power(d[0], d[1]) / (d[2] + d[3]) - Power(d[4] - d[5], 2) * d[6] / (d[7] + d[8]);
+     }},
+};
+constexpr int OtherFormulaCount = sizeof OtherFormulas / sizeof OtherFormulas[0];
 
 void Enumerator(benchmark::State& state) {
   for (auto _ : state) {
@@ -55,9 +94,8 @@ void Search(benchmark::State& state) {
 }
 BENCHMARK(Search)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
-void TypedSearch(benchmark::State& state) {
-  const int number = static_cast<int>(state.range(0));
-  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+void TypedSearchOf(benchmark::State& state, const char* text) {
+  const TFormula formula = TFormula::Parse(text);
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
@@ -66,16 +104,23 @@ void TypedSearch(benchmark::State& state) {
   }
   state.counters["lines"] = list.Lines;
 }
+
+void TypedSearch(benchmark::State& state) {
+  TypedSearchOf(state, BuiltInFormulaTexts[state.range(0) - 1].data());
+}
 BENCHMARK(TypedSearch)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
+void OtherTypedSearch(benchmark::State& state) {
+  TypedSearchOf(state, OtherFormulas[state.range(0) - 1].Text);
+}
+BENCHMARK(OtherTypedSearch)->DenseRange(1, OtherFormulaCount)->Unit(benchmark::kMillisecond);
+
 void ExactCheck(benchmark::State& state) {
-  const int number = static_cast<int>(state.range(0));
-  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
+  const TFormula formula = TFormula::Parse(BuiltInFormulaTexts[state.range(0) - 1]);
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    const TExactReport report = WithBuiltInFormula(
-        number, [&](auto builtIn) { return RunExactCheck(formula, builtIn, search, list); });
+    const TExactReport report = RunExactCheck(formula, search, list);
     benchmark::DoNotOptimize(report.Missed);
   }
   state.counters["lines"] = list.Lines;
@@ -99,76 +144,150 @@ Extended BruteForce(Evaluate evaluate, int& reported) {
   return best;
 }
 
-void Reference(benchmark::State& state) {
-  const int number = static_cast<int>(state.range(0));
+template <class Evaluate>
+void BruteForceRuns(benchmark::State& state, Evaluate evaluate) {
   int reported = 0;
-  for (auto _ : state) {
-    Extended best = 0;
-    switch (number) {
-      case 1:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateOverTwoDigitNumbers(d); },
-                          reported);
-        break;
-      case 2:
-        best = BruteForce([](const TDigitValues& d) { return EvaluateOverProducts(d); }, reported);
-        break;
-      case 3:
-        best =
-            BruteForce([](const TDigitValues& d) { return EvaluateQuotientsTimes(d); }, reported);
-        break;
-      default:
-        best =
-            BruteForce([](const TDigitValues& d) { return EvaluateQuotientPowers(d); }, reported);
-        break;
-    }
-    benchmark::DoNotOptimize(best);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(BruteForce(evaluate, reported));
   state.counters["lines"] = reported;
 }
-BENCHMARK(Reference)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
 
-// Collects the time of each benchmark while the console reporter prints as usual: the median
-// where it was repeated (also when only the aggregates are reported), its one run otherwise.
+// Each formula a function of its own that calls it directly, so that the compiler inlines it as in
+// a plain program.
+template <int Number>
+void Reference(benchmark::State& state) {
+  BruteForceRuns(state, [](const TDigitValues& d) {
+    if constexpr (Number == 1) return EvaluateOverTwoDigitNumbers(d);
+    if constexpr (Number == 2) return EvaluateOverProducts(d);
+    if constexpr (Number == 3) return EvaluateQuotientsTimes(d);
+    if constexpr (Number == 4) return EvaluateQuotientPowers(d);
+  });
+}
+BENCHMARK(Reference<1>)->Name("Reference/1")->Unit(benchmark::kMillisecond);
+BENCHMARK(Reference<2>)->Name("Reference/2")->Unit(benchmark::kMillisecond);
+BENCHMARK(Reference<3>)->Name("Reference/3")->Unit(benchmark::kMillisecond);
+BENCHMARK(Reference<4>)->Name("Reference/4")->Unit(benchmark::kMillisecond);
+
+template <int Number>
+void OtherReference(benchmark::State& state) {
+  BruteForceRuns(state, [](const TDigitValues& d) { return OtherFormulas[Number - 1].Written(d); });
+}
+BENCHMARK(OtherReference<1>)->Name("OtherReference/1")->Unit(benchmark::kMillisecond);
+BENCHMARK(OtherReference<2>)->Name("OtherReference/2")->Unit(benchmark::kMillisecond);
+BENCHMARK(OtherReference<3>)->Name("OtherReference/3")->Unit(benchmark::kMillisecond);
+BENCHMARK(OtherReference<4>)->Name("OtherReference/4")->Unit(benchmark::kMillisecond);
+BENCHMARK(OtherReference<5>)->Name("OtherReference/5")->Unit(benchmark::kMillisecond);
+
+// Runs the program with its output thrown away and waits for it to end.
+void RunProgram(const char* program, const std::string& argument) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string copy = argument;
+  char* argv[] = {const_cast<char*>(program), copy.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+void Process(benchmark::State& state) {
+  for (auto _ : state) RunProgram(NINESUM_CLI, std::to_string(state.range(0)));
+}
+BENCHMARK(Process)
+    ->DenseRange(1, BuiltInFormulaCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BruteProcess(benchmark::State& state) {
+  for (auto _ : state) RunProgram(NINESUM_BRUTE, std::to_string(state.range(0)));
+}
+BENCHMARK(BruteProcess)
+    ->DenseRange(1, BuiltInFormulaCount)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+struct TMeasurement {
+  double Seconds = 0;
+  double Variation = -1;  // the coefficient of variation, where the runs were repeated
+};
+
+// Collects the time of each benchmark while the console reporter prints as usual: the median and
+// the coefficient of variation where it was repeated (also when only the aggregates are
+// reported), its one run otherwise.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      if (median || single) Seconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      const benchmark::BenchmarkName& name = run.run_name;
+      TMeasurement& measurement =
+          Measured[name.args.empty() ? name.function_name : name.function_name + "/" + name.args];
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        measurement.Seconds = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
+        measurement.Variation = run.real_accumulated_time;
+      } else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+        measurement.Seconds = run.GetAdjustedRealTime();
+      }
     }
   }
-  std::map<std::string, double> Seconds;
+  std::map<std::string, TMeasurement> Measured;
 };
+
+std::string Variation(const TMeasurement& measurement) {
+  if (measurement.Variation < 0) return "single run";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", measurement.Variation * 100);
+  return text;
+}
+
+void PrintRatios(const RatioReporter& reporter, const char* title, const std::string& measured,
+                 const std::string& base, int count, const char* (*name)(int)) {
+  std::printf("\n%s\n", title);
+  for (int number = 1; number <= count; ++number) {
+    const std::string suffix = std::string("/").append(std::to_string(number));
+    const auto top = reporter.Measured.find(measured + suffix);
+    const auto bottom = reporter.Measured.find(base + suffix);
+    if (top == reporter.Measured.end() || bottom == reporter.Measured.end()) continue;
+    std::printf("  %-30s %5.2f   (spread %s and %s)\n", name(number),
+                top->second.Seconds / bottom->second.Seconds, Variation(top->second).c_str(),
+                Variation(bottom->second).c_str());
+  }
+}
+
+const char* BuiltInName(int number) { return BuiltInFormulaTexts[number - 1].data(); }
+const char* OtherName(int number) { return OtherFormulas[number - 1].Text; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   SetFloatingPointMode();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The defaults first, so that the same flags on the command line take their place.
+  std::vector<char*> arguments = {argv[0]};
+  std::string defaults[] = {"--benchmark_repetitions=5",
+                            "--benchmark_enable_random_interleaving=true",
+                            "--benchmark_report_aggregates_only=true"};
+  for (std::string& flag : defaults) arguments.push_back(flag.data());
+  arguments.insert(arguments.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto printRatios = [&](const char* title, const std::string& measured,
-                               const std::string& base) {
-    std::printf("\n%s\n", title);
-    for (int number = 1; number <= BuiltInFormulaCount; ++number) {
-      const std::string suffix = std::string("/").append(std::to_string(number));
-      const auto top = reporter.Seconds.find(measured + suffix);
-      const auto bottom = reporter.Seconds.find(base + suffix);
-      if (top == reporter.Seconds.end() || bottom == reporter.Seconds.end()) continue;
-      std::printf("  formula %d  %-27s %.2f\n", number,
-                  std::string(BuiltInFormulaTexts[number - 1]).c_str(),
-                  top->second / bottom->second);
-    }
-  };
-  printRatios("Search time as a ratio to the plain brute force (goal: 1.0 or below)", "Search",
-              "Reference");
-  printRatios("Typed caption's search as a ratio to the built-in search (goal: 1.5 or below)",
-              "TypedSearch", "Search");
-  printRatios("Exact check as a ratio to the built-in search (goal: 5 or below)", "ExactCheck",
-              "Search");
+  PrintRatios(reporter, "Built-in search / plain brute force (goal: at most 0.3)", "Search",
+              "Reference", BuiltInFormulaCount, BuiltInName);
+  PrintRatios(reporter,
+              "Built-in formula's text typed / plain brute force of that formula (goal: at most "
+              "0.5)",
+              "TypedSearch", "Reference", BuiltInFormulaCount, BuiltInName);
+  PrintRatios(reporter, "Other typed formulas / plain brute force of each (goal: at most 0.7)",
+              "OtherTypedSearch", "OtherReference", OtherFormulaCount, OtherName);
+  PrintRatios(reporter, "Exact check / the built-in search of the same formula (goal: at most 3)",
+              "ExactCheck", "Search", BuiltInFormulaCount, BuiltInName);
+  PrintRatios(reporter, "ninesum-cli N as a whole process / ninesum-brute N (goal: at most 0.5)",
+              "Process", "BruteProcess", BuiltInFormulaCount, BuiltInName);
   benchmark::Shutdown();
   return 0;
 }

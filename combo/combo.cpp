@@ -59,6 +59,7 @@ void TComboSet::Prepare(std::uint16_t R, std::uint16_t N, TComboKind Kind) {
   std::fill(std::begin(TakenValues), std::end(TakenValues), 0);
   for (std::uint16_t k = 1; k < PickCount; ++k) Take(Picks[k]);
   Total = CountSelections(ItemCount, PickCount, Kind);
+  Starting = true;
   Finished = PickCount == 0;
   AdvanceCalls = 0;
 }
@@ -67,7 +68,12 @@ bool TComboSet::Advance() {
   // An instance never prepared has R = 0 and so counts as finished.
   bool found = false;
   if (!Finished && PickCount > 0) {
-    found = Kind == ckCombinations ? NextCombination() : NextPermutation();
+    if (Kind == ckCombinations) {
+      found = NextCombination();
+    } else {
+      found = PickCount == ItemCount && !Starting ? NextPermutationOfAll() : NextPermutation();
+    }
+    Starting = false;
     Finished = !found;
   }
   ++AdvanceCalls;
@@ -128,6 +134,74 @@ bool TComboSet::NextPermutation() {
     if (--i == 0) return false;
     Release(Picks[i]);
   }
+}
+
+// With R = N every value is in use, and a step is the textbook successor: the last position whose
+// value is smaller than the next one's takes the smallest larger value behind it, and the
+// positions behind it, which hold their values in descending order, take them in ascending order.
+// In the terms of the step-by-step scan: every position behind the moving one has held each value
+// left to it, so it is cleared and then placed once, while the moving position is placed once more.
+// The first step of a run starts from the prepared state, which is no selection, and takes the
+// scan.
+bool TComboSet::NextPermutationOfAll() {
+  const int r = PickCount;
+  int i = r - 1;
+  while (i > 0 && Picks[i] > Picks[i + 1]) --i;
+  if (i == 0) {
+    std::fill(Picks + 1, Picks + 1 + r, 0);
+    std::fill(TryCount + 1, TryCount + 1 + r, 0);
+    return false;
+  }
+  int j = r;
+  while (Picks[j] < Picks[i]) --j;
+  std::swap(Picks[i], Picks[j]);
+  std::reverse(Picks + i + 1, Picks + r + 1);
+  ++TryCount[i];
+  std::fill(TryCount + i + 1, TryCount + r + 1, 1);
+  return true;
+}
+
+// The selections of a run of all N are the orders of the N values in lexicographic order. An
+// order is a number in the factorial base whose digit at a position is how many of the values
+// behind it are smaller: the position holds the digit-th smallest of the values that the ones in
+// front of it leave. Each Advance adds one to the number, so the state `steps` calls later has
+// the digits of the sum, and only the positions from the first one whose digit changes on are
+// rewritten. Their counts follow from the step-by-step scan's rules: that first position was
+// placed once more per rise of its digit; every one behind it was cleared on the way and then
+// placed once for the smallest value left to it and once per rise after that, 1 + its digit.
+void TComboSet::AdvanceBy(std::int64_t steps) {
+  const int r = PickCount;
+  int digits[MaxComboItems + 1];
+  int first = r + 1;
+  int firstOldDigit = 0;
+  // From the back: a digit counts the values behind its position.
+  for (std::int64_t carry = steps; carry > 0;) {
+    --first;
+    int smallerBehind = 0;
+    for (int m = first + 1; m <= r; ++m) smallerBehind += Picks[m] < Picks[first];
+    const std::int64_t base = r - first + 1;
+    const std::int64_t sum = smallerBehind + carry;
+    digits[first] = static_cast<int>(sum < base ? sum : sum % base);
+    carry = sum < base ? 0 : sum / base;
+    firstOldDigit = smallerBehind;
+  }
+  if (first > r) return;
+  // The rewritten positions' values in ascending order, each inserted where it belongs.
+  std::uint8_t values[MaxComboItems];
+  int count = 0;
+  for (int k = first; k <= r; ++k, ++count) {
+    int slot = count;
+    for (; slot > 0 && values[slot - 1] > Picks[k]; --slot) values[slot] = values[slot - 1];
+    values[slot] = Picks[k];
+  }
+  for (int k = first; k <= r; ++k, --count) {
+    const int digit = digits[k];
+    TryCount[k] =
+        static_cast<std::uint8_t>(k == first ? TryCount[k] + digit - firstOldDigit : 1 + digit);
+    Picks[k] = values[digit];
+    for (int m = digit + 1; m < count; ++m) values[m - 1] = values[m];
+  }
+  AdvanceCalls += steps;
 }
 
 }  // namespace ninesum

@@ -2,11 +2,14 @@
 #include "exact/check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <utility>
 
+#include "exact/bounds.h"
 #include "rtl/format.h"
 #include "rtl/fpu.h"
 
@@ -137,11 +140,215 @@ class TExactCheck {
   TRational ExactBest;
 };
 
+// Upper bounds on the bits of the numerators and denominators, in lowest terms, of the exact
+// values of a formula over the digits 1 to 9, and on their magnitudes; infinite where nothing
+// keeps them down. Each operation adds at most what its form says to its operands' bits, and a
+// value in lowest terms has no more bits than the same value in any other terms.
+struct TExactSize {
+  double Numerator = 1, Denominator = 1, Magnitude = 0;
+};
+
+TExactSize SizeOfLiteral(const TDecimalLiteral& literal) {
+  if (literal.Significand.empty()) return {};
+  constexpr double BitsPerDigit = 3.33;  // above log2(10)
+  const double digits = static_cast<double>(literal.Significand.size());
+  const double exponent = static_cast<double>(literal.Exponent);
+  return {(digits + std::max(exponent, 0.0)) * BitsPerDigit + 1,
+          std::max(-exponent, 0.0) * BitsPerDigit + 1, std::pow(10.0, digits + exponent)};
+}
+
+TExactSize SizeOf(TOperation operation, const TExactSize& a, const TExactSize& b) {
+  constexpr double Unbounded = std::numeric_limits<double>::infinity();
+  switch (operation) {
+    case TOperation::Add:
+    case TOperation::Subtract:
+      return {std::max(a.Numerator + b.Denominator, b.Numerator + a.Denominator) + 1,
+              a.Denominator + b.Denominator, a.Magnitude + b.Magnitude};
+    case TOperation::Multiply:
+      return {a.Numerator + b.Numerator, a.Denominator + b.Denominator, a.Magnitude * b.Magnitude};
+    case TOperation::Divide:
+      return {a.Numerator + b.Denominator, a.Denominator + b.Numerator, Unbounded};
+    case TOperation::Remainder:
+      // a - b * whole part of a / b.
+      return {a.Numerator + b.Numerator + a.Denominator + b.Denominator + 1,
+              a.Denominator + b.Denominator, b.Magnitude};
+    case TOperation::Power: {
+      // A whole exponent of at most the magnitude, in either direction.
+      const double bits = std::max(a.Numerator, a.Denominator) * std::floor(b.Magnitude);
+      return {bits + 1, bits + 1, Unbounded};
+    }
+    case TOperation::Negate:
+    case TOperation::Absolute:
+      return a;
+    case TOperation::SquareRoot:
+      return {Unbounded, Unbounded, Unbounded};
+    case TOperation::Equal:
+    case TOperation::NotEqual:
+    case TOperation::Less:
+    case TOperation::LessOrEqual:
+    case TOperation::Greater:
+    case TOperation::GreaterOrEqual:
+    case TOperation::And:
+    case TOperation::Or:
+      return {1, 1, 1};
+    case TOperation::Constant:
+      break;
+  }
+  return {Unbounded, Unbounded, Unbounded};
+}
+
+// Whether the bounds can settle the exact check: no exact value grows too large to compute, so
+// that skipping the exact evaluation of an assignment never skips a refusal; and no square root,
+// since the report counts where one is not rational, which only exact arithmetic shows.
+bool BoundsCanSettle(const TFormula& formula) {
+  const std::vector<TInstruction>& program = formula.Code();
+  std::vector<TExactSize> sizes(TFormula::FirstResult + program.size());
+  for (std::size_t letter = 0; letter < 9; ++letter) sizes[letter] = {4, 1, 9};
+  for (std::size_t k = 0; k < program.size(); ++k) {
+    const TInstruction& code = program[k];
+    if (code.Operation == TOperation::SquareRoot) return false;
+    TExactSize& size = sizes[TFormula::FirstResult + k];
+    size = code.Operation == TOperation::Constant
+               ? SizeOfLiteral(formula.Literals()[code.Left])
+               : SizeOf(code.Operation, sizes[code.Left], sizes[code.Right]);
+    if (!(std::max(size.Numerator, size.Denominator) <= static_cast<double>(MaxExactBits)))
+      return false;
+  }
+  return true;
+}
+
+// The exact check the fast way. Each extended value comes with a proven bound on its distance
+// from the exact value (see exact/bounds.h). Where the bound is 0, the extended value is the
+// exact one; where no whole number lies within the bound, the exact value is not whole, which is
+// all the report needs of it. Only the other assignments are evaluated exactly, and only the
+// assignments that add a line or need exact arithmetic are visited with their digits; the screen
+// counts the rest.
+class TBoundedCheck {
+ public:
+  TBoundedCheck(const TFormula& formula, Extended startingBest)
+      : ExactEvaluate(formula),
+        ExtendedBest(startingBest),
+        ExactBest(TRational::FromExtended(startingBest)),
+        ExactBestAbove(startingBest) {}
+
+  bool Screen(const TBounded& result) {
+    const Extended value = result.Value;
+    const bool passes = PassesWholeTest(value);
+    if (passes && value < ExtendedBest) return true;  // a line of the list
+    switch (SettleOf(result)) {
+      case TSettled::NotWhole:
+        Count(passes, false);
+        return false;
+      case TSettled::Exact: {
+        const bool whole = IsWhole(value);
+        if (whole && value < ExactBestAbove) return true;  // perhaps a line of the exact list
+        Count(passes, whole);
+        return false;
+      }
+      case TSettled::Open:
+        break;
+    }
+    return true;
+  }
+
+  void Visit(const TDigitValues& digits, const TBounded& result) {
+    const Extended value = result.Value;
+    switch (SettleOf(result)) {
+      case TSettled::NotWhole:
+        Tally(digits, value, false, TRational());
+        return;
+      case TSettled::Exact: {
+        Tally(digits, value, IsWhole(value), TRational::FromExtended(value));
+        return;
+      }
+      case TSettled::Open:
+        break;
+    }
+    int firstChanged = 0;
+    while (firstChanged < 9 && digits[firstChanged] == ExactDigits[firstChanged]) ++firstChanged;
+    ExactDigits = digits;
+    const TRational exactValue = ExactEvaluate(digits, firstChanged);
+    Tally(digits, value, exactValue.IsWhole(), exactValue);
+  }
+
+  TExactReport Report;
+
+ private:
+  enum class TSettled { NotWhole, Exact, Open };
+
+  // Below 2^63 in magnitude, adding 2^63 rounds to the nearest whole number and the distance to
+  // it is exact; from there on every extended value is whole.
+  static TSettled SettleOf(const TBounded& result) {
+    if (result.Bound == 0 && std::isfinite(result.Value)) return TSettled::Exact;
+    const Extended magnitude = std::fabs(result.Value);
+    if (!(magnitude < TwoTo63)) return TSettled::Open;
+    const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
+    return distance > result.Bound ? TSettled::NotWhole : TSettled::Open;
+  }
+
+  // An assignment that is not exactly whole, or exactly whole without a new line.
+  void Count(bool passes, bool exactlyWhole) {
+    ++Report.Assignments;
+    Report.ExactlyWhole += exactlyWhole;
+    Report.PassingTest += passes;
+    Report.FalselyAccepted += passes && !exactlyWhole;
+  }
+
+  // As the exact-everything check counts: exactValue is read where the value is exactly whole.
+  void Tally(const TDigitValues& digits, Extended value, bool exactlyWhole,
+             const TRational& exactValue) {
+    const bool passes = PassesWholeTest(value);
+    Count(passes, exactlyWhole);
+    if (exactlyWhole && !passes) {
+      ++Report.Missed;
+      if (exactValue < TRational::FromExtended(ExtendedBest)) ++Report.MissesBelowBest;
+      if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
+    }
+    if (passes && value < ExtendedBest) ExtendedBest = value;
+    if (exactlyWhole && exactValue < ExactBest) {
+      Report.ExactList.push_back(FormatAssignment(digits) + "=" +
+                                 exactValue.ToGroupedInteger(UserThousandsSeparator()));
+      ExactBest = exactValue;
+      ExactBestAbove = ExtendedAbove(exactValue);
+    }
+  }
+
+  // The smallest extended value no smaller than a whole number, or infinity beyond them all.
+  static Extended ExtendedAbove(const TRational& whole) {
+    const std::optional<Extended> nearest = ReadDecimalNumber(whole.ToString());
+    if (!nearest) return std::numeric_limits<Extended>::infinity();
+    return TRational::FromExtended(*nearest) < whole
+               ? std::nextafter(*nearest, std::numeric_limits<Extended>::infinity())
+               : *nearest;
+  }
+
+  TExactEvaluator ExactEvaluate;
+  // The digits of the exact evaluator's last evaluation; none before the first.
+  TDigitValues ExactDigits = {};
+  Extended ExtendedBest;
+  TRational ExactBest;
+  // The smallest extended value no smaller than ExactBest, to screen with.
+  Extended ExactBestAbove;
+};
+
 }  // namespace
 
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
-  return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
+  if (!BoundsCanSettle(formula))
+    return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
+  std::optional<TBoundedCheck> check;
+  try {
+    check.emplace(formula, startingBest);
+  } catch (const std::exception& error) {
+    throw TSearchError(error, std::nullopt);
+  }
+  TRecordingList recording(list, check->Report.ExtendedList);
+  search.Run(
+      TBoundedEvaluator(formula), recording, startingBest,
+      [&](const TBounded& result) { return check->Screen(result); },
+      [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
+  return std::move(check->Report);
 }
 
 TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,

@@ -457,6 +457,143 @@ void TFormula::Analyse() {
   }
   for (int letter = 0; letter < LetterCount; ++letter)
     if ((LetterSet >> letter & 1) != 0) UsedLetters.push_back(static_cast<std::uint8_t>(letter));
+  PlanLookups();
+}
+
+namespace {
+
+// The letters A to I, whose digits the nine-digit search gives; it leaves the other letters 0.
+constexpr unsigned SearchLetters = 9;
+
+// The digits of the nine-digit search a value depends on, one bit each.
+std::vector<unsigned> DigitSets(const std::vector<TInstruction>& program) {
+  std::vector<unsigned> digits(TFormula::FirstResult + program.size(), 0);
+  for (unsigned digit = 0; digit < SearchLetters; ++digit) digits[digit] = 1u << digit;
+  for (std::size_t k = 0; k < program.size(); ++k) {
+    const TInstruction& code = program[k];
+    unsigned set = 0;
+    if (code.Operation != TOperation::Constant) set |= digits[code.Left];
+    if (IsBinary(code.Operation)) set |= digits[code.Right];
+    digits[TFormula::FirstResult + k] = set;
+  }
+  return digits;
+}
+
+// Tables over more digits would grow beyond the fast caches.
+constexpr int MostTableDigits = 3;
+
+}  // namespace
+
+void TFormula::PlanLookups() {
+  const std::vector<unsigned> digitsOf = DigitSets(Program);
+  const auto isInstruction = [](std::uint16_t value) { return value >= FirstResult; };
+  const auto instruction = [&](std::uint16_t value) -> const TInstruction& {
+    return Program[value - FirstResult];
+  };
+  const auto operandsOf = [&](std::uint16_t value) {
+    std::vector<std::uint16_t> operands;
+    const TInstruction& code = instruction(value);
+    if (code.Operation != TOperation::Constant) operands.push_back(code.Left);
+    if (IsBinary(code.Operation)) operands.push_back(code.Right);
+    return operands;
+  };
+  const auto isRoot = [&](std::uint16_t value) {
+    const int count = __builtin_popcount(digitsOf[value]);
+    return isInstruction(value) && count >= 1 && count <= MostTableDigits;
+  };
+
+  // From the result down, in reverse program order since operands come first: a value the
+  // formula needs is a digit, depends on no digit, is a table root, or is live and needs its
+  // operands.
+  std::vector<bool> needed(digitsOf.size(), false), live(digitsOf.size(), false);
+  needed[Result] = true;
+  for (std::size_t value = digitsOf.size(); value-- > FirstResult;) {
+    const auto number = static_cast<std::uint16_t>(value);
+    if (!needed[number] || digitsOf[number] == 0 || isRoot(number)) continue;
+    live[number] = true;
+    for (std::uint16_t operand : operandsOf(number)) needed[operand] = true;
+  }
+
+  const std::uint32_t digitNumbers = DigitNumbersSlot(Program.size());
+  SlotCount = digitNumbers + LookupSize;
+  std::vector<std::size_t> tableOf(digitsOf.size(), 0);
+  for (std::size_t value = FirstResult; value < digitsOf.size(); ++value) {
+    const auto number = static_cast<std::uint16_t>(value);
+    if (!needed[number] || !isRoot(number)) continue;
+    TLookupTable table{number, {}, {}};
+    table.Entry.Offset = SlotCount;
+    table.Entry.LookupMask = ~std::uint32_t{0};
+    const int missing = MostTableDigits - __builtin_popcount(digitsOf[number]);
+    int position = missing;
+    for (std::uint8_t digit = 0; digit < 9; ++digit)
+      if ((digitsOf[number] >> digit & 1) != 0) table.Entry.Positions[position++] = digit;
+    std::fill(table.Entry.Positions, table.Entry.Positions + missing,
+              table.Entry.Positions[missing]);
+    // The root's instructions that depend on a digit, found from the root down.
+    std::vector<bool> part(value + 1, false);
+    part[value] = true;
+    for (std::size_t k = value + 1; k-- > FirstResult;) {
+      if (!part[k]) continue;
+      for (std::uint16_t operand : operandsOf(static_cast<std::uint16_t>(k))) part[operand] = true;
+    }
+    for (std::size_t k = FirstResult; k <= value; ++k)
+      if (part[k] && digitsOf[k] != 0)
+        table.Steps.push_back({Program[k - FirstResult], static_cast<std::uint16_t>(k)});
+    SlotCount += LookupSize;
+    tableOf[value] = Tables.size();
+    Tables.push_back(std::move(table));
+  }
+
+  const auto operandFor = [&](std::uint16_t value) {
+    TLookupOperand operand;
+    if (value < SearchLetters) {
+      operand.Offset = digitNumbers;
+      operand.LookupMask = ~std::uint32_t{0};
+      std::fill(std::begin(operand.Positions), std::end(operand.Positions),
+                static_cast<std::uint8_t>(value));
+    } else if (needed[value] && isRoot(value)) {
+      operand = Tables[tableOf[value]].Entry;
+    } else {
+      operand.Offset = value;
+    }
+    return operand;
+  };
+  ResultOperand = operandFor(Result);
+  const auto highest = [&](std::uint16_t value) { return 31 - __builtin_clz(digitsOf[value]); };
+  const auto perOrder = [&](std::uint16_t value) {
+    return digitsOf[value] != 0 && highest(value) >= 6;
+  };
+  ResultOperand.PerOrder = perOrder(Result);
+  // A late step keeps its value for each order in its lane, where another one reads it.
+  std::vector<std::optional<TLookupOperand>> laneOf(digitsOf.size());
+  const auto read = [&](std::uint16_t value) {
+    TLookupOperand operand = laneOf[value] ? *laneOf[value] : operandFor(value);
+    operand.PerOrder = perOrder(value);
+    return operand;
+  };
+  for (std::size_t value = FirstResult; value < digitsOf.size(); ++value) {
+    const auto number = static_cast<std::uint16_t>(value);
+    if (!live[number]) continue;
+    const TInstruction& code = instruction(number);
+    const int last = highest(number);
+    TLookupStep step{code.Operation, read(code.Left), read(code.Right), operandFor(number),
+                     last == 6};
+    if (last <= 5) {
+      for (int first = 0; first <= last; ++first) EarlyFrom[first].push_back(step);
+      continue;
+    }
+    if (number != Result) {
+      TLookupOperand& lane = step.Result;
+      lane.Offset = SlotCount;
+      lane.LookupMask = ~std::uint32_t{0};
+      const std::uint8_t positions[3] = {6, static_cast<std::uint8_t>(last == 6 ? 6 : 7),
+                                         static_cast<std::uint8_t>(last == 6 ? 6 : 8)};
+      std::copy(positions, positions + 3, lane.Positions);
+      SlotCount += LookupSize;
+      laneOf[number] = lane;
+    }
+    Late.push_back(step);
+  }
 }
 
 }  // namespace ninesum

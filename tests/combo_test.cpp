@@ -281,6 +281,51 @@ TEST(ComboSet, EveryStateMatchesTheStepByStepDefinition) {
   }
 }
 
+// From many points of permutation runs of all N, a jump against the same number of steps of the
+// definition, comparing the whole state after it and after the Advance calls that follow it, to
+// the end of the run or for a while.
+TEST(ComboSet, AdvanceByEqualsTheAdvanceCallsItReplaces) {
+  TComboSet set;
+  TLiteralComboSet literal;
+  std::mt19937 random(20261223);
+  for (int n : {1, 2, 3, 4, 5, 6, 9}) {
+    std::int64_t total = 1;
+    for (int k = 2; k <= n; ++k) total *= k;
+    const int trials = n == 9 ? 12 : 300;
+    for (int trial = 0; trial < trials; ++trial) {
+      const auto N = static_cast<std::uint16_t>(n);
+      const auto kind = static_cast<TComboKind>(1 + random() % 2);
+      set.Prepare(N, N, kind);
+      literal.Prepare(N, N, kind);
+      set.Advance();
+      literal.Advance();
+      // From the run's first selection, whose counts start at 0, or from a later one; short jumps
+      // within the last positions and long ones, some to the last selection.
+      const std::int64_t start = trial % 3 == 0 ? 1 : 1 + random() % total;
+      const std::int64_t left = total - start;
+      const std::int64_t steps = trial % 5 == 0   ? left
+                                 : trial % 5 == 1 ? std::min<std::int64_t>(left, random() % 6)
+                                                  : (left == 0 ? 0 : random() % (left + 1));
+      SCOPED_TRACE("N=" + std::to_string(n) + " from selection " + std::to_string(start) + ", " +
+                   std::to_string(steps) + " steps");
+      set.AdvanceBy(start - 1);
+      for (std::int64_t call = 1; call < start; ++call) literal.Advance();
+      ExpectSameState(set, literal, true);
+      set.AdvanceBy(steps);
+      for (std::int64_t call = 0; call < steps; ++call) ASSERT_TRUE(literal.Advance());
+      ExpectSameState(set, literal, true);
+      if (testing::Test::HasFatalFailure()) return;
+      bool more = true;
+      for (int call = 0; more && call < 2000; ++call) {
+        more = set.Advance();
+        ASSERT_EQ(more, literal.Advance());
+        ExpectSameState(set, literal, true);
+        if (testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(ComboSet, EndsACombinationRunOfManyPicksAtOnce) {
   TComboSet set;
   for (std::uint16_t r : {99, 100}) {

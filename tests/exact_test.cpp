@@ -1,8 +1,11 @@
 // Exact rational arithmetic and the exact check beside the extended search.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "exact/check.h"
 #include "exact/rational.h"
@@ -351,6 +354,121 @@ TEST(ExactCheck, RefusesALiteralTooLargeBeforeAnyAssignment) {
   }
   EXPECT_EQ(Check("0e400000+A").ExactlyWhole, 362880) << "exactly 0 needs no large value";
 }
+
+// The fast check settles most assignments by bounds; the exact-everything check, which evaluates
+// every assignment that rounding may have touched exactly, is the reference. Both must give the
+// same report, field by field, or stop with the same error at the same assignment.
+struct TCheckOutcome {
+  std::optional<TExactReport> Report;
+  std::string Error;
+  std::optional<TDigitValues> ErrorAt;
+  std::vector<std::string> Lines;
+};
+
+class TKeptList : public TResultList {
+ public:
+  explicit TKeptList(std::vector<std::string>& lines) : Lines(lines) {}
+  void Clear() override { Lines.clear(); }
+  bool Add(const std::string& line) override {
+    Lines.push_back(line);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& Lines;
+};
+
+template <class Check>
+TCheckOutcome Outcome(Check check) {
+  TCheckOutcome outcome;
+  TKeptList list(outcome.Lines);
+  try {
+    outcome.Report = check(list);
+  } catch (const TSearchError& error) {
+    outcome.Error = error.what();
+    outcome.ErrorAt = error.Assignment;
+  }
+  return outcome;
+}
+
+void ExpectSameReports(const TExactReport& fast, const TExactReport& reference) {
+  EXPECT_EQ(fast.Assignments, reference.Assignments);
+  EXPECT_EQ(fast.ExactlyWhole, reference.ExactlyWhole);
+  EXPECT_EQ(fast.PassingTest, reference.PassingTest);
+  EXPECT_EQ(fast.Missed, reference.Missed);
+  EXPECT_EQ(fast.FalselyAccepted, reference.FalselyAccepted);
+  EXPECT_EQ(fast.MissesBelowBest, reference.MissesBelowBest);
+  EXPECT_EQ(fast.DecidedInExtended, reference.DecidedInExtended);
+  EXPECT_EQ(fast.ExtendedList, reference.ExtendedList);
+  EXPECT_EQ(fast.ExactList, reference.ExactList);
+  ASSERT_EQ(fast.FirstMiss.has_value(), reference.FirstMiss.has_value());
+  if (fast.FirstMiss) {
+    EXPECT_EQ(fast.FirstMiss->Assignment, reference.FirstMiss->Assignment);
+    EXPECT_EQ(fast.FirstMiss->ExactValue, reference.FirstMiss->ExactValue);
+    EXPECT_EQ(std::memcmp(&fast.FirstMiss->ExtendedValue, &reference.FirstMiss->ExtendedValue, 10),
+              0);
+  }
+  EXPECT_EQ(FormatExactReport(fast), FormatExactReport(reference));
+}
+
+struct TSettleCase {
+  std::string Name;
+  std::string Formula;
+  Extended Below = InitialBest;
+};
+
+void PrintTo(const TSettleCase& c, std::ostream* out) { *out << c.Formula; }
+
+class SettledCheck : public testing::TestWithParam<TSettleCase> {};
+
+TEST_P(SettledCheck, GivesTheReportOfTheExactEverythingCheck) {
+  const TSettleCase& c = GetParam();
+  const TFormula formula = TFormula::Parse(c.Formula);
+  TFormulaSearch fastSearch, referenceSearch;
+  const TCheckOutcome fast =
+      Outcome([&](TResultList& list) { return RunExactCheck(formula, fastSearch, list, c.Below); });
+  const TCheckOutcome reference = Outcome([&](TResultList& list) {
+    return RunExactCheck(formula, TFormulaEvaluator(formula), referenceSearch, list, c.Below);
+  });
+  EXPECT_EQ(fast.Error, reference.Error);
+  EXPECT_EQ(fast.ErrorAt, reference.ErrorAt);
+  EXPECT_EQ(fast.Lines, reference.Lines);
+  ASSERT_EQ(fast.Report.has_value(), reference.Report.has_value());
+  if (fast.Report) ExpectSameReports(*fast.Report, *reference.Report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, SettledCheck,
+    testing::Values(
+        TSettleCase{"Caption1", std::string(BuiltInFormulaTexts[0])},
+        TSettleCase{"Caption2", std::string(BuiltInFormulaTexts[1])},
+        TSettleCase{"Caption3BelowTwelve", std::string(BuiltInFormulaTexts[2]), 12},
+        TSettleCase{"Caption4", std::string(BuiltInFormulaTexts[3])},
+        // Whole numbers only, every bound 0.
+        TSettleCase{"Integers", "ABC - D*EF + G^H - I"},
+        // Large powers, so wide bounds in both directions.
+        TSettleCase{"LargeExponents", "(A/B)^(C*D) + (E/F)^-(G*H)"},
+        TSettleCase{"LongPowers", "((A+10)/(A+9))^(I*20) - B/C"},
+        // Cancellation: exactly whole, yet the extended values stray and the bounds are wide.
+        TSettleCase{"Cancellation", "(A/B + C/D) - (C/D + A/B) + E"},
+        TSettleCase{"CancellingLiterals", "1e20 + A/B - 1e20 + C"},
+        TSettleCase{"RoundedQuotients", "A/B*B + C/D*D"},
+        TSettleCase{"InexactLiteral", "0.1*A*10 - B"},
+        TSettleCase{"LiteralRoundedToHalf", "0.5000000000000000000001*2*A"},
+        TSettleCase{"ExtendedMakesUpWholes", "(A/B)*C+(D/E)*F+(G/H)*I-1e-20"},
+        TSettleCase{"NegativeWholes", "A - B*C/D", -2},
+        TSettleCase{"ManyQuotients", "A*B - C*D + E/F - G/H + I"},
+        TSettleCase{"Remainders", "ABC % DE + F/G % H"},
+        TSettleCase{"Absolute", "abs(A-B)/C - abs(D-E)/F"},
+        // What stops the check stops both at the same assignment.
+        TSettleCase{"DivisionByZero", "1/(A-5) + B/C"},
+        TSettleCase{"ExactDivisionByZero", "A/(0.3-0.1-0.2)"},
+        TSettleCase{"ExponentNotWhole", "B^((I-G)/(I-H))"},
+        TSettleCase{"TooLargeToCheck", "(A/B)^IHGFEDCBA"},
+        // Exact values that may grow too large, and square roots: the check goes the exact way.
+        TSettleCase{"MayGrowTooLarge", "1.000001^ABCDEF"},
+        TSettleCase{"SquareRoots", "sqrt(A)*B - C"}),
+    [](const testing::TestParamInfo<TSettleCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace ninesum

@@ -143,6 +143,38 @@ TEST(FormulaEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
   EXPECT_EQ(differences, 0);
 }
 
+// The fast way looks parts up in tables and evaluates a group of six assignments at a time, step
+// by step for all six; every value must have the bits of a full evaluation of its own assignment,
+// whatever the shape: tables of one to three digits, steps once for a group or for each order or
+// pair of orders, several of them in a row, values that cannot be held split.
+class LookupEvaluation : public testing::TestWithParam<std::string> {};
+
+TEST_P(LookupEvaluation, GivesTheBitsOfAFullEvaluation) {
+  const TFormula formula = TFormula::Parse(GetParam());
+  TFormulaSearch search;
+  TFormulaEvaluator full(formula);
+  int assignments = 0, differences = 0;
+  search.ForEachAssignment(TFormulaEvaluator(formula),
+                           [&](const TDigitValues& digits, Extended value) {
+                             differences += !SameBits(value, full.Evaluate(digits));
+                             ++assignments;
+                           });
+  EXPECT_EQ(assignments, 362880);
+  EXPECT_EQ(differences, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LookupEvaluation,
+    testing::Values("ABCD + G*H - I", "(A+B+C+D) + G + H", "ABC - D*EF + G^H - I",
+                    "ABC/DE - F*G/(H+I)", "(A+B)/C - D*E/FG", "A*I + B*H + C*G + D*F + E",
+                    "(A-B)*(C-D)*(E-F)*(G-H)*I", "-A+-B*-C/-(D-E)^2 + F%G - abs(H-I)",
+                    "A<B and C<D or E=F", "sqrt(A*B*C) - D", "ABCDEFGHI", "GHI/7", "A+B+C+D+E+F",
+                    "A+G+A*G+G*H*H", "(A+B)/(C+D) - (E+F)/(G+H) * I", "2^10 - 24 + 0*A",
+                    "A/I - B/H + C/G - (D+E+F)", "(A/B)^(C*D*10) + E", "(A+B)^(C*D*5) - E*F/G + H - I"),
+    [](const testing::TestParamInfo<std::string>& info) {
+      return "Formula" + std::to_string(info.index);
+    });
+
 TEST(FormulaEvaluator, HandlesAFormulaWithoutLetters) {
   const TFormula formula = TFormula::Parse("2^10 - 24");
   TFormulaEvaluator evaluate(formula);

@@ -1,10 +1,14 @@
-// The four built-in formulas' searches, line for line, and how a search stops on an error.
+// The four built-in formulas' searches, line for line, how a search stops on an error, and the
+// fast way through the assignments against the checked way.
 #include "search/search.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -233,6 +237,268 @@ TEST(FormulaSearch, StopsWhenTheListRefusesALine) {
   }
   EXPECT_EQ(list.Items, (TLines{BuiltInLists[2].Expected[0], BuiltInLists[2].Expected[1]}));
   EXPECT_EQ(search.BestValue, 13) << "the refused value is not taken as the best";
+}
+
+// The fast way against the checked way. A formula written as a plain function of the digits goes
+// the checked way; wrapped as a tabulating evaluator it goes the fast way, with the same values
+// and the same floating-point errors at the same assignments. Each result carries the number of
+// its assignment in search order, counted independently, so that the test sees which assignments
+// were screened and visited. Everything a caller can observe must be the same both ways.
+
+struct TNumbered {
+  Extended Value;
+  std::int64_t Number;
+};
+
+// The position of the assignment in lexicographic order, from 1: its Lehmer code in the
+// factorial base.
+std::int64_t NumberOf(const TDigitValues& digits) {
+  std::int64_t number = 0;
+  for (int k = 0; k < 9; ++k) {
+    int smallerBehind = 0;
+    for (int m = k + 1; m < 9; ++m) smallerBehind += digits[m] < digits[k];
+    number = number * (9 - k) + smallerBehind;
+  }
+  return number + 1;
+}
+
+using TValueFunction = std::function<Extended(const TDigitValues&)>;
+
+// Runtime operands, so that the compiler cannot fold the failing operations away.
+volatile Extended RuntimeZero = 0;
+volatile Extended RuntimeHuge = 1e4000L;
+
+class TTabulatedFunction {
+ public:
+  TTabulatedFunction(TValueFunction function, bool raiseInTables)
+      : Function(std::move(function)), RaiseInTables(raiseInTables) {}
+  // Raises a division by zero where asked, though no assignment needs it.
+  void Tabulate() {
+    if (RaiseInTables) Sink = 1 / RuntimeZero;
+  }
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int, Screen&& screen) {
+    unsigned accepted = 0;
+    ForEachGroupOrder(picks, [&](auto order) {
+      TDigitValues digits;
+      for (int k = 0; k < 9; ++k) digits[k] = picks[k];
+      accepted |= static_cast<unsigned>(screen((*this)(digits, 0), static_cast<int>(order)))
+                  << order;
+    });
+    return accepted;
+  }
+  TNumbered operator()(const TDigitValues& digits, int) {
+    return {Function(digits), NumberOf(digits)};
+  }
+
+ private:
+  TValueFunction Function;
+  bool RaiseInTables;
+  volatile Extended Sink = 0;
+};
+
+// The enumerator's visible state; AdvanceCalls is the count of the assignment it belongs to.
+struct TEnumeratorState {
+  std::vector<int> Picks, TryCount;
+  std::int64_t Calls;
+  friend bool operator==(const TEnumeratorState&, const TEnumeratorState&) = default;
+};
+
+TEnumeratorState StateOf(const TComboSet& set) {
+  return {std::vector<int>(set.Picks + 1, set.Picks + 10),
+          std::vector<int>(set.TryCount + 1, set.TryCount + 10), AdvanceCalls};
+}
+
+// Steps a second enumerator with Advance alongside, restoring the shared count each time.
+class TReferenceEnumerator {
+ public:
+  TReferenceEnumerator() {
+    const std::int64_t calls = AdvanceCalls;
+    Set.Prepare(9, 9, ckPermutations);
+    AdvanceCalls = calls;
+  }
+  TEnumeratorState At(std::int64_t call) {
+    const std::int64_t calls = AdvanceCalls;
+    AdvanceCalls = Reached;
+    for (; Reached < call; ++Reached) Set.Advance();
+    TEnumeratorState state = StateOf(Set);
+    AdvanceCalls = calls;
+    return state;
+  }
+
+ private:
+  TComboSet Set;
+  std::int64_t Reached = 0;
+};
+
+// What a caller sees of a search: the lines, the error, which assignments the screen and the
+// visitor saw, whether SharedComboSet held each visited assignment and every step of the
+// enumeration up to it, and the state at the end or at the error.
+struct TOutcome {
+  TLines Lines;
+  std::string Error;
+  std::optional<TDigitValues> ErrorAt;
+  std::vector<std::int64_t> Screened, Visited;
+  bool VisitsSeeTheirState = true;
+  TEnumeratorState Final;
+  std::vector<Extended> Progress;
+  friend bool operator==(const TOutcome&, const TOutcome&) = default;
+};
+
+enum class TSearchKind { Listing, EveryAssignment, WholeOnly };
+
+template <class Evaluate>
+TOutcome Observe(Evaluate evaluate, TSearchKind kind) {
+  TOutcome outcome;
+  TFormulaSearch search;
+  TRecordingList list;
+  TReferenceEnumerator reference;
+  search.Progress = [&](std::int64_t done) {
+    outcome.Progress.push_back(static_cast<Extended>(done));
+  };
+  const auto visit = [&](const TDigitValues& digits, const TNumbered& result) {
+    outcome.Visited.push_back(result.Number);
+    outcome.VisitsSeeTheirState = outcome.VisitsSeeTheirState &&
+                                  NumberOf(digits) == result.Number &&
+                                  StateOf(SharedComboSet) == reference.At(result.Number);
+  };
+  const auto screen = [&](const TNumbered& result) {
+    outcome.Screened.push_back(result.Number);
+    return kind == TSearchKind::EveryAssignment || PassesWholeTest(result.Value);
+  };
+  try {
+    if (kind == TSearchKind::Listing) {
+      search.Run(evaluate, list);
+    } else {
+      search.ForEachAssignment(evaluate, screen, visit);
+    }
+  } catch (const TSearchError& error) {
+    outcome.Error = error.what();
+    outcome.ErrorAt = error.Assignment;
+    EXPECT_EQ(StateOf(SharedComboSet), reference.At(NumberOf(*error.Assignment)))
+        << "the enumerator holds the failing assignment";
+  }
+  if (outcome.Error.empty()) {
+    EXPECT_EQ(AdvanceCalls, 362881);
+    EXPECT_EQ(search.DigitValues, (TDigitValues{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  }
+  outcome.Lines = list.Items;
+  outcome.Final = StateOf(SharedComboSet);
+  return outcome;
+}
+
+struct TFastCase {
+  std::string Name;
+  TValueFunction Function;
+  bool RaiseInTables = false;
+};
+
+void PrintTo(const TFastCase& c, std::ostream* out) { *out << c.Name; }
+
+class FastWay : public testing::TestWithParam<TFastCase> {};
+
+TEST_P(FastWay, GivesWhatTheCheckedWayGives) {
+  const TFastCase& c = GetParam();
+  const auto plain = [&](const TDigitValues& digits) {
+    return TNumbered{c.Function(digits), NumberOf(digits)};
+  };
+  for (TSearchKind kind :
+       {TSearchKind::Listing, TSearchKind::EveryAssignment, TSearchKind::WholeOnly}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const TOutcome checked = Observe(plain, kind);
+    const TOutcome fast = Observe(TTabulatedFunction(c.Function, c.RaiseInTables), kind);
+    EXPECT_TRUE(checked.VisitsSeeTheirState);
+    EXPECT_TRUE(fast.VisitsSeeTheirState);
+    EXPECT_EQ(fast.Lines, checked.Lines);
+    EXPECT_EQ(fast.Error, checked.Error);
+    EXPECT_EQ(fast.ErrorAt, checked.ErrorAt);
+    EXPECT_EQ(fast.Visited, checked.Visited);
+    EXPECT_EQ(fast.Final, checked.Final);
+    EXPECT_EQ(fast.Progress, checked.Progress);
+    // The screen sees every assignment once, in order, up to the failing one; the fast way may
+    // also have seen some after it.
+    std::vector<std::int64_t> screened = fast.Screened;
+    ASSERT_GE(screened.size(), checked.Screened.size());
+    screened.resize(checked.Screened.size());
+    EXPECT_EQ(screened, checked.Screened);
+    for (std::size_t k = 0; k < checked.Screened.size(); ++k)
+      ASSERT_EQ(checked.Screened[k], static_cast<std::int64_t>(k) + 1);
+  }
+}
+
+// Whether the digits are these.
+bool Is(const TDigitValues& digits, const TDigitValues& these) { return digits == these; }
+
+// A group of six that share 1 2 3 4 5 6; within it the orders of 7 8 9 come in this order.
+const TDigitValues GroupOrder[] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 9, 8},
+                                   {1, 2, 3, 4, 5, 6, 8, 7, 9}, {1, 2, 3, 4, 5, 6, 8, 9, 7},
+                                   {1, 2, 3, 4, 5, 6, 9, 7, 8}, {1, 2, 3, 4, 5, 6, 9, 8, 7}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FastWay,
+    testing::Values(TFastCase{"NoError", EvaluateQuotientsTimes},
+                    TFastCase{"DivisionByZeroFirst",
+                              [](const TDigitValues& d) { return d[1] / (d[0] - d[0]); }},
+                    TFastCase{"ErrorAfterLines",
+                              [](const TDigitValues& d) {
+                                return d[0] >= 2 ? d[1] / (d[0] - d[0]) : EvaluateQuotientsTimes(d);
+                              }},
+                    TFastCase{"ErrorAfterACandidateOfItsGroup",
+                              [](const TDigitValues& d) {
+                                if (Is(d, GroupOrder[1])) return Extended{5};
+                                if (Is(d, GroupOrder[3])) return d[0] / (d[0] - d[0]);
+                                return Extended{1.5};
+                              }},
+                    TFastCase{"ErrorBeforeACandidateOfItsGroup",
+                              [](const TDigitValues& d) {
+                                if (Is(d, GroupOrder[3])) return Extended{5};
+                                if (Is(d, GroupOrder[1])) return d[0] / (d[0] - d[0]);
+                                return Extended{1.5};
+                              }},
+                    TFastCase{"ErrorAtTheLastOfAGroup",
+                              [](const TDigitValues& d) {
+                                return Is(d, GroupOrder[5]) ? d[0] / (d[0] - d[0])
+                                                            : d[0] + d[8] / 10;
+                              }},
+                    TFastCase{"OverflowWhereABlockStarts",
+                              [](const TDigitValues& d) {
+                                return Is(d, {1, 2, 4, 3, 5, 6, 7, 8, 9})
+                                           ? RuntimeHuge * RuntimeHuge * d[0]
+                                           : d[8] - d[0];
+                              }},
+                    TFastCase{"InvalidAtTheLastAssignment",
+                              [](const TDigitValues& d) {
+                                return Is(d, {9, 8, 7, 6, 5, 4, 3, 2, 1})
+                                           ? RuntimeZero / RuntimeZero
+                                           : -d[0] * 100 - d[1];
+                              }},
+                    TFastCase{"TablesRaiseButNoAssignmentFails", EvaluateQuotientsTimes, true},
+                    TFastCase{"TablesRaiseAndALateAssignmentFails",
+                              [](const TDigitValues& d) {
+                                return d[0] == 9 && d[1] == 8 ? d[0] / (d[1] - d[1]) : d[0] / d[8];
+                              },
+                              true}),
+    [](const testing::TestParamInfo<TFastCase>& info) { return info.param.Name; });
+
+// The built-in formulas' fast way looks their terms up in a table; every value must have the bits
+// of the written-order evaluation.
+TEST(FastWay, BuiltInFormulasGiveTheBitsOfTheWrittenOrder) {
+  Extended (*const written[])(const TDigitValues&) = {EvaluateOverTwoDigitNumbers,
+                                                      EvaluateOverProducts, EvaluateQuotientsTimes,
+                                                      EvaluateQuotientPowers};
+  for (int number = 1; number <= BuiltInFormulaCount; ++number) {
+    TFormulaSearch search;
+    int assignments = 0, differences = 0;
+    WithBuiltInFormula(number, [&](auto formula) {
+      search.ForEachAssignment(formula, [&](const TDigitValues& digits, Extended value) {
+        const Extended expected = written[number - 1](digits);
+        differences += std::memcmp(&value, &expected, 10) != 0;
+        ++assignments;
+      });
+    });
+    EXPECT_EQ(assignments, 362880) << number;
+    EXPECT_EQ(differences, 0) << number;
+  }
 }
 
 // Every assignment of different digits to the letters, as an odometer over all tuples of digits

@@ -27,6 +27,11 @@ class TComboSet {
   // True: Picks[1..R] hold a selection not yet seen in this run. False: the run is over.
   bool Advance();
 
+  // For a run of permutations of all N numbers (R = N) past its first Advance: does the work of
+  // `steps` further Advance calls, all of which return true. A search uses it to reach the state
+  // of an assignment without stepping through the ones before it.
+  void AdvanceBy(std::int64_t steps);
+
   std::uint16_t ItemCount = 0;  // N
   std::uint16_t PickCount = 0;  // R
   // The number of selections the run yields; the largest int64 value where it does not fit.
@@ -39,6 +44,7 @@ class TComboSet {
  private:
   bool NextCombination();
   bool NextPermutation();
+  bool NextPermutationOfAll();
   int LowestFreeValueFrom(int value) const;
   void PlaceNext(int position, int value) {
     Picks[position] = static_cast<std::uint8_t>(value);
@@ -48,10 +54,13 @@ class TComboSet {
   void Take(int value) { TakenValues[value >> 6] |= std::uint64_t{1} << (value & 63); }
   void Release(int value) { TakenValues[value >> 6] &= ~(std::uint64_t{1} << (value & 63)); }
 
-  // Permutations: bit v is set when the value v is held by Picks[1..i - 1] while a step works on
-  // position i, or by Picks[1..R - 1] between steps. Finding the next value not taken is then
-  // one bit scan where it would otherwise be a scan of the positions for each candidate.
+  // Permutations of fewer than all N: bit v is set when the value v is held by Picks[1..i - 1]
+  // while a step works on position i, or by Picks[1..R - 1] between steps. Finding the next value
+  // not taken is then one bit scan where it would otherwise be a scan of the positions for each
+  // candidate.
   std::uint64_t TakenValues[2] = {};
+  // Set by Prepare until the first Advance, whose step starts from a state that is no selection.
+  bool Starting = false;
   bool Finished = false;
 };
 

@@ -31,6 +31,17 @@ struct TBounded {
 
 struct TBoundedArithmetic {
   using TNumber = TBounded;
+  // For the fast evaluation of a group: the value split (see TSplitExtended), the bound as it is.
+  struct TCompact {
+    TSplitExtended Value;
+    double Bound;
+  };
+  static bool Compress(const TBounded& number, TCompact& compact) {
+    if (!CanSplit(number.Value)) return false;
+    compact = {Split(number.Value), number.Bound};
+    return true;
+  }
+  static TBounded Expand(const TCompact& compact) { return {Join(compact.Value), compact.Bound}; }
   static TBounded Literal(const TDecimalLiteral& literal);
   static TBounded Digit(Extended digit) { return {digit, 0}; }
   static TBounded Power(const TBounded& base, const TBounded& exponent);

@@ -2,6 +2,7 @@
 // to show whether rounding hid a whole value or made one up, and whether that changed the list.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,7 +21,13 @@ struct TExactArithmetic {
   static TRational Literal(const TDecimalLiteral& literal) {
     return TRational::FromDecimal(literal.Significand, literal.Exponent);
   }
-  static TRational Digit(Extended digit) { return TRational::FromExtended(digit); }
+  // A digit as the small whole number it is, in lowest terms, which keeps the arithmetic in 128
+  // bits.
+  static TRational Digit(Extended digit) {
+    return IsWhole(digit) && std::fabs(digit) < TwoTo63
+               ? TRational::FromInteger(WholeToInt64(digit))
+               : TRational::FromExtended(digit);
+  }
   static TRational Power(const TRational& base, const TRational& exponent) {
     return base.RaisedTo(exponent);
   }

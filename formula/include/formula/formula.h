@@ -10,9 +10,11 @@
 // formula. Every operation is one extended operation in the order written.
 //
 // One evaluator, TProgramEvaluator, runs a program in any number type: TFormulaEvaluator in
-// extended arithmetic here, and the exact check's evaluator in rational arithmetic.
+// extended arithmetic here, and the exact check's evaluators in rational arithmetic and in
+// extended arithmetic with bounds.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -21,10 +23,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtl/extended.h"
 #include "search/assignment.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -131,9 +135,69 @@ class TFormula {
     return DependingFrom[firstChanged];
   }
 
+  // The plan for an evaluation that looks parts of the formula up, a group of six assignments
+  // (see search/group.h) at a time. Every instruction that depends on one to three digits, and on
+  // no more where the formula uses it, is a table root: its value is looked up in a table over
+  // those digits. What is left to compute are the live steps, which depend on more digits: early
+  // ones on none of the last three digits, computed once for a group, and late ones, computed for
+  // each order of the group, or for each of its pairs of orders where the seventh digit is the
+  // last one they depend on.
+  //
+  // Operands, and the formula's value, come from a number slot: an evaluator keeps the values
+  // first (digits, then instructions, as numbered in the program), then the digits' own numbers,
+  // then the tables, then a lane for each late step but the last, where it keeps its value for
+  // each order of the group. A lookup's slot is Offset + (d0 * 9 + d1) * 9 + d2, where d0, d1, d2
+  // are the digits at its Positions, from 1 to 9: a table's digits in ascending order with the
+  // first one repeated where there are fewer than three, one digit three times for the digit's own
+  // number, and the last three digits for a lane, or the seventh three times for a lane of pairs.
+  // Any other operand's slot is Offset itself.
+  static constexpr std::uint32_t LookupSize = (9 * 9 + 9) * 9 + 9 + 1;
+  struct TLookupOperand {
+    std::uint32_t Offset = 0;
+    std::uint8_t Positions[3] = {0, 0, 0};
+    // All ones for a lookup, 0 for any other operand.
+    std::uint32_t LookupMask = 0;
+    // Whether it depends on any of the last three digits, so that it changes within a group.
+    bool PerOrder = false;
+    std::uint32_t Slot(const TDigitPicks& picks) const {
+      const auto index = static_cast<std::uint32_t>(
+          (picks[Positions[0]] * 9 + picks[Positions[1]]) * 9 + picks[Positions[2]]);
+      return Offset + (index & LookupMask);
+    }
+  };
+  struct TLookupStep {
+    TOperation Operation;
+    TLookupOperand Left, Right;
+    // An early step's slot; a late one's lane.
+    TLookupOperand Result;
+    // A late step that depends on none of the last two digits.
+    bool PerPair;
+  };
+  struct TLookupTable {
+    std::uint16_t Root;
+    TLookupOperand Entry;
+    // The instructions the root is computed from that depend on a digit, and the root itself, in
+    // program order.
+    std::vector<TStep> Steps;
+  };
+  static constexpr std::uint32_t DigitNumbersSlot(std::size_t codeSize) {
+    return static_cast<std::uint32_t>(FirstResult + codeSize);
+  }
+  const std::vector<TLookupTable>& LookupTables() const { return Tables; }
+  // The early steps that depend on a digit of index f (at most 5) or more, in program order.
+  const std::vector<TLookupStep>& EarlyStepsAfterChange(int firstChanged) const {
+    return EarlyFrom[firstChanged];
+  }
+  // In program order; the formula's value, where it is live and depends on a last digit, is the
+  // last one.
+  const std::vector<TLookupStep>& LateSteps() const { return Late; }
+  const TLookupOperand& LookupResult() const { return ResultOperand; }
+  std::uint32_t LookupSlotCount() const { return SlotCount; }
+
  private:
   friend class TFormulaParser;
   void Analyse();
+  void PlanLookups();
 
   std::vector<TInstruction> Program;
   std::vector<TDecimalLiteral> LiteralList;
@@ -144,6 +208,135 @@ class TFormula {
   std::vector<std::uint8_t> UsedLetters;
   std::vector<TStep> Fixed;
   std::vector<TStep> DependingFrom[LetterCount];
+  std::vector<TLookupTable> Tables;
+  std::vector<TLookupStep> EarlyFrom[6];
+  std::vector<TLookupStep> Late;
+  TLookupOperand ResultOperand;
+  std::uint32_t SlotCount = 0;
+};
+
+// Calls action with the operation as a compile-time constant (a std::integral_constant), so that
+// code doing one operation many times chooses it once. The compiler checks that the switch names
+// every operation.
+template <class Action>
+decltype(auto) WithOperation(TOperation operation, Action&& action) {
+  using enum TOperation;
+  switch (operation) {
+    case Constant:
+      return action(std::integral_constant<TOperation, Constant>{});
+    case Add:
+      return action(std::integral_constant<TOperation, Add>{});
+    case Subtract:
+      return action(std::integral_constant<TOperation, Subtract>{});
+    case Multiply:
+      return action(std::integral_constant<TOperation, Multiply>{});
+    case Divide:
+      return action(std::integral_constant<TOperation, Divide>{});
+    case Remainder:
+      return action(std::integral_constant<TOperation, Remainder>{});
+    case Power:
+      return action(std::integral_constant<TOperation, Power>{});
+    case Negate:
+      return action(std::integral_constant<TOperation, Negate>{});
+    case SquareRoot:
+      return action(std::integral_constant<TOperation, SquareRoot>{});
+    case Absolute:
+      return action(std::integral_constant<TOperation, Absolute>{});
+    case Equal:
+      return action(std::integral_constant<TOperation, Equal>{});
+    case NotEqual:
+      return action(std::integral_constant<TOperation, NotEqual>{});
+    case Less:
+      return action(std::integral_constant<TOperation, Less>{});
+    case LessOrEqual:
+      return action(std::integral_constant<TOperation, LessOrEqual>{});
+    case Greater:
+      return action(std::integral_constant<TOperation, Greater>{});
+    case GreaterOrEqual:
+      return action(std::integral_constant<TOperation, GreaterOrEqual>{});
+    case And:
+      return action(std::integral_constant<TOperation, And>{});
+    case Or:
+      return action(std::integral_constant<TOperation, Or>{});
+  }
+  return action(std::integral_constant<TOperation, Constant>{});
+}
+
+namespace detail {
+template <TOperation>
+inline constexpr bool NoSuchOperation = false;
+}  // namespace detail
+
+// What each operation computes from its operands' values, in the number type of TArithmetic (see
+// TProgramEvaluator). A Constant reads no value; its evaluator loads its literal instead.
+template <class TArithmetic, TOperation Operation>
+typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber& left,
+                                             const typename TArithmetic::TNumber& right) {
+  using enum TOperation;
+  if constexpr (Operation == Add) {
+    return left + right;
+  } else if constexpr (Operation == Subtract) {
+    return left - right;
+  } else if constexpr (Operation == Multiply) {
+    return left * right;
+  } else if constexpr (Operation == Divide) {
+    return left / right;
+  } else if constexpr (Operation == Remainder) {
+    return TArithmetic::Remainder(left, right);
+  } else if constexpr (Operation == Power) {
+    return TArithmetic::Power(left, right);
+  } else if constexpr (Operation == Negate) {
+    return -left;
+  } else if constexpr (Operation == SquareRoot) {
+    return TArithmetic::SquareRoot(left);
+  } else if constexpr (Operation == Absolute) {
+    return TArithmetic::Absolute(left);
+  } else if constexpr (Operation == Equal || Operation == NotEqual || Operation == Less ||
+                       Operation == LessOrEqual || Operation == Greater ||
+                       Operation == GreaterOrEqual) {
+    return TArithmetic::Compare(Operation, left, right);
+  } else if constexpr (Operation == And) {
+    return TArithmetic::And(left, right);
+  } else if constexpr (Operation == Or) {
+    return TArithmetic::Or(left, right);
+  } else if constexpr (Operation == Constant) {
+    return left;
+  } else {
+    static_assert(detail::NoSuchOperation<Operation>, "an operation without its arithmetic");
+  }
+}
+
+template <class TArithmetic>
+typename TArithmetic::TNumber Apply(TOperation operation, const typename TArithmetic::TNumber& left,
+                                    const typename TArithmetic::TNumber& right) {
+  return WithOperation(operation, [&](auto constant) {
+    return ApplyOperation<TArithmetic, constant.value>(left, right);
+  });
+}
+
+// How an arithmetic keeps numbers compact for a group's evaluation: as its own TCompact, with its
+// Compress (false where a number has no compact form) and Expand, where it has one; as they are
+// otherwise.
+template <class TArithmetic>
+struct TCompactForm {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = TNumber;
+  static bool Compress(const TNumber& value, TNumber& compact) {
+    compact = value;
+    return true;
+  }
+  static const TNumber& Expand(const TNumber& compact) { return compact; }
+};
+
+template <class TArithmetic>
+requires requires { typename TArithmetic::TCompact; }
+struct TCompactForm<TArithmetic> {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = typename TArithmetic::TCompact;
+  static bool Compress(const TNumber& value, TCompact& compact) {
+    return TArithmetic::Compress(value, compact);
+  }
+  static TNumber Expand(const TCompact& compact) { return TArithmetic::Expand(compact); }
 };
 
 // Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
@@ -152,6 +345,12 @@ class TFormula {
 // And(a, b) and Or(a, b) on truths. Each value is kept from the call before, and a call
 // recomputes only the instructions that depend on a letter that may have changed, in program
 // order, so the result is the same as a full evaluation: to the last bit in extended arithmetic.
+//
+// For the nine-digit search it looks the formula's table roots up instead (see
+// TFormula::LookupTables), once Tabulate has filled the tables, and evaluates a group of six
+// assignments at a time: each entry is the root computed by the same instructions from the same
+// digits, so every value is again the same. Numbers there are kept compact (see TCompactForm),
+// since they load faster so.
 template <class TArithmetic>
 class TProgramEvaluator {
  public:
@@ -183,6 +382,58 @@ class TProgramEvaluator {
   }
   const TNumber& Evaluate(const TLetterValues& letters) { return (*this)(letters, 0); }
 
+  // Computes the instructions that depend on no digit and fills the tables, for every choice of
+  // distinct digits, which every one of them is part of some assignment.
+  void Tabulate() {
+    Values.resize(Formula->LookupSlotCount());
+    for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
+    const std::uint32_t digitNumbers = TFormula::DigitNumbersSlot(Formula->Code().size());
+    for (int digit = 1; digit <= 9; ++digit)
+      Values[digitNumbers + digit * (9 * 9 + 9 + 1)] = TArithmetic::Digit(digit);
+    for (const TFormula::TLookupTable& table : Formula->LookupTables()) {
+      // Digits for the table's positions, distinct where the positions are.
+      TDigitPicks digits = {};
+      const std::uint8_t* const at = table.Entry.Positions;
+      const auto fill = [&](const auto& self, int position) -> void {
+        if (position == 3) {
+          for (const TFormula::TStep& step : table.Steps) Compute(step);
+          Values[table.Entry.Slot(digits)] = Values[table.Root];
+          return;
+        }
+        if (position > 0 && at[position] == at[position - 1]) return self(self, position + 1);
+        for (int digit = 1; digit <= 9; ++digit) {
+          if (std::find(digits.begin(), digits.end(), digit) != digits.end()) continue;
+          digits[at[position]] = digit;
+          Values[at[position]] = TArithmetic::Digit(digit);
+          self(self, position + 1);
+          digits[at[position]] = 0;
+        }
+      };
+      fill(fill, 0);
+    }
+    CompactValues.resize(Values.size());
+    Compact = true;
+    for (std::size_t slot = 0; slot < Values.size() && Compact; ++slot)
+      Compact = TCompactForm<TArithmetic>::Compress(Values[slot], CompactValues[slot]);
+  }
+
+  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
+  // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+    unsigned accepted = 0;
+    if (Compact) {
+      if (ScreenGroupIn<true>(picks, firstChanged, screen, accepted)) return accepted;
+      // A value that cannot be compact: every slot is kept as it is from now on, and the group is
+      // done again, the same operations on the same operands. Nothing was screened yet.
+      for (std::size_t slot = 0; slot < Values.size(); ++slot)
+        Values[slot] = TCompactForm<TArithmetic>::Expand(CompactValues[slot]);
+      Compact = false;
+    }
+    ScreenGroupIn<false>(picks, firstChanged, screen, accepted);
+    return accepted;
+  }
+
  private:
   const TNumber& Recompute(int firstChanged, int letterCount) {
     // A full evaluation redoes the instructions that depend on no letter too, so that their
@@ -198,58 +449,149 @@ class TProgramEvaluator {
 
   void Compute(const TFormula::TStep& step) {
     const TInstruction& code = step.Code;
-    TNumber& result = Values[step.Result];
-    switch (code.Operation) {
-      case TOperation::Constant:
-        result = Constants[code.Left];
-        return;
-      case TOperation::Add:
-        result = Values[code.Left] + Values[code.Right];
-        return;
-      case TOperation::Subtract:
-        result = Values[code.Left] - Values[code.Right];
-        return;
-      case TOperation::Multiply:
-        result = Values[code.Left] * Values[code.Right];
-        return;
-      case TOperation::Divide:
-        result = Values[code.Left] / Values[code.Right];
-        return;
-      case TOperation::Remainder:
-        result = TArithmetic::Remainder(Values[code.Left], Values[code.Right]);
-        return;
-      case TOperation::Power:
-        result = TArithmetic::Power(Values[code.Left], Values[code.Right]);
-        return;
-      case TOperation::Negate:
-        result = -Values[code.Left];
-        return;
-      case TOperation::SquareRoot:
-        result = TArithmetic::SquareRoot(Values[code.Left]);
-        return;
-      case TOperation::Absolute:
-        result = TArithmetic::Absolute(Values[code.Left]);
-        return;
-      case TOperation::Equal:
-      case TOperation::NotEqual:
-      case TOperation::Less:
-      case TOperation::LessOrEqual:
-      case TOperation::Greater:
-      case TOperation::GreaterOrEqual:
-        result = TArithmetic::Compare(code.Operation, Values[code.Left], Values[code.Right]);
-        return;
-      case TOperation::And:
-        result = TArithmetic::And(Values[code.Left], Values[code.Right]);
-        return;
-      case TOperation::Or:
-        result = TArithmetic::Or(Values[code.Left], Values[code.Right]);
-        return;
+    Values[step.Result] =
+        code.Operation == TOperation::Constant
+            ? Constants[code.Left]
+            : Apply<TArithmetic>(code.Operation, Values[code.Left], Values[code.Right]);
+  }
+
+  // The group in the compact slots or in the plain ones; false where a value to keep cannot be
+  // compact, which happens before anything is screened. All of it inlined, so that the screen and
+  // the values it compares stay in registers.
+  template <bool InCompact, class Screen>
+  [[gnu::flatten]] bool ScreenGroupIn(TDigitPicks& picks, int firstChanged, Screen& screen,
+                                      unsigned& accepted) {
+    for (const TFormula::TLookupStep& step : Formula->EarlyStepsAfterChange(firstChanged)) {
+      const TNumber value = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
+                                               Fetch<InCompact>(step.Right, picks));
+      if (!Keep<InCompact>(value, step.Result.Offset)) return false;
+    }
+    const std::vector<TFormula::TLookupStep>& late = Formula->LateSteps();
+    bool kept = true;
+    for (std::size_t index = 0; index + 1 < late.size() && kept; ++index) {
+      ForEachLateValue<InCompact, false>(late[index], picks, [&](int, const TNumber& value) {
+        kept = kept && Keep<InCompact>(value, late[index].Result.Slot(picks));
+      });
+    }
+    if (!kept) return false;
+    const auto screenOne = [&](int order, const TNumber& value) {
+      accepted |= static_cast<unsigned>(screen(value, order)) << order;
+    };
+    if (!late.empty()) {
+      ForEachLateValue<InCompact, true>(late.back(), picks, screenOne);
+    } else {
+      const TFormula::TLookupOperand& result = Formula->LookupResult();
+      const TNumber once = Fetch<InCompact>(result, picks);
+      ForEachGroupOrder(picks, [&](auto order) {
+        screenOne(order, result.PerOrder ? Fetch<InCompact>(result, picks) : once);
+      });
+    }
+    return true;
+  }
+
+  // Calls each(order, value) with the late step's value at each order of the group, with picks
+  // arranged in that order, computed once for each pair of orders for a step that needs no more,
+  // and for the second order of a pair as well only where EveryOrder. The operation is chosen, and
+  // an operand that stays the same within the group is fetched, once for the group.
+  template <bool InCompact, bool EveryOrder, class Each>
+  void ForEachLateValue(const TFormula::TLookupStep& step, TDigitPicks& picks, Each&& each) {
+    const TNumber left = Fetch<InCompact>(step.Left, picks);
+    const TNumber right = Fetch<InCompact>(step.Right, picks);
+    const TReader<InCompact> leftReader(step.Left, Stored<InCompact>());
+    const TReader<InCompact> rightReader(step.Right, Stored<InCompact>());
+    const auto at = [&](const TReader<InCompact>& reader, auto byOrder, const TNumber& once) {
+      if constexpr (byOrder) {
+        return reader.At(picks);
+      } else {
+        return once;
+      }
+    };
+    WithOperation(step.Operation, [&](auto operation) {
+      WithByOrder(step.Left.PerOrder, [&](auto leftByOrder) {
+        WithByOrder(step.Right.PerOrder, [&](auto rightByOrder) {
+          TNumber value{};
+          ForEachGroupOrder(picks, [&](auto order) {
+            if (step.PerPair && order % 2 == 1) {
+              if constexpr (EveryOrder) each(order, value);
+              return;
+            }
+            value = ApplyOperation<TArithmetic, operation.value>(
+                at(leftReader, leftByOrder, left), at(rightReader, rightByOrder, right));
+            each(order, value);
+          });
+        });
+      });
+    });
+  }
+
+  // A lookup that changes within a group, with its table and positions at hand: whatever changes
+  // within a group depends on a last digit, and so is a lookup.
+  template <bool InCompact>
+  struct TReader {
+    using TStored =
+        std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>;
+    TReader(const TFormula::TLookupOperand& operand, const TStored* slots)
+        : Table(slots + operand.Offset),
+          First(operand.Positions[0]),
+          Second(operand.Positions[1]),
+          Third(operand.Positions[2]) {}
+    TNumber At(const TDigitPicks& picks) const {
+      return Load<InCompact>(Table[(picks[First] * 9 + picks[Second]) * 9 + picks[Third]]);
+    }
+    const TStored* Table;
+    int First, Second, Third;
+  };
+
+  // Calls action with whether an operand changes within a group as a compile-time constant.
+  template <class Action>
+  static void WithByOrder(bool byOrder, Action&& action) {
+    if (byOrder) {
+      action(std::true_type{});
+    } else {
+      action(std::false_type{});
+    }
+  }
+
+  template <bool InCompact>
+  const auto* Stored() const {
+    if constexpr (InCompact) {
+      return CompactValues.data();
+    } else {
+      return Values.data();
+    }
+  }
+
+  template <bool InCompact, class TStored>
+  static TNumber Load(const TStored& stored) {
+    if constexpr (InCompact) {
+      return TCompactForm<TArithmetic>::Expand(stored);
+    } else {
+      return stored;
+    }
+  }
+
+  template <bool InCompact>
+  TNumber Fetch(const TFormula::TLookupOperand& operand, const TDigitPicks& picks) const {
+    return Load<InCompact>(Stored<InCompact>()[operand.Slot(picks)]);
+  }
+
+  template <bool InCompact>
+  bool Keep(const TNumber& value, std::size_t slot) {
+    if constexpr (InCompact) {
+      return TCompactForm<TArithmetic>::Compress(value, CompactValues[slot]);
+    } else {
+      Values[slot] = value;
+      return true;
     }
   }
 
   const TFormula* Formula;
   std::vector<TNumber> Constants;
   std::vector<TNumber> Values;
+  // The slots of the evaluation with picks while every number can be compact, which loads
+  // faster; Values otherwise.
+  std::vector<typename TCompactForm<TArithmetic>::TCompact> CompactValues;
+  bool Compact = false;
 };
 
 // Whether a comparison holds for a and b, which may be numbers of any ordered type.
@@ -274,6 +616,13 @@ bool Holds(TOperation comparison, const TNumber& a, const TNumber& b) {
 // Extended arithmetic; a truth is 1 or 0, and a comparison with a NaN fails, as in C.
 struct TExtendedArithmetic {
   using TNumber = Extended;
+  using TCompact = TSplitExtended;
+  static bool Compress(Extended value, TSplitExtended& compact) {
+    if (!CanSplit(value)) return false;
+    compact = Split(value);
+    return true;
+  }
+  static Extended Expand(const TSplitExtended& compact) { return Join(compact); }
   static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
   static Extended Digit(Extended digit) { return digit; }
   static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }

@@ -75,6 +75,30 @@ inline bool IsWhole(Extended value) {
   return magnitude <= std::numeric_limits<Extended>::max();
 }
 
+// An extended value kept as two doubles whose sum is exactly that value. Loading the two and
+// adding them takes a fraction of the time of an extended load, which the x87 unit does slowly.
+// The high part is the value rounded to a double, so the low part, the difference, is exact and
+// has at most 12 significant bits; for a magnitude from 2^-900 to 2^1000 both parts are normal
+// doubles and hold them exactly. A zero keeps its sign in both parts, which add up to it.
+struct TSplitExtended {
+  double High = 0;
+  double Low = 0;
+};
+
+// Whether Split holds the value exactly; false for infinities and NaNs. The bounds are doubles,
+// which load faster than extended constants.
+inline bool CanSplit(Extended value) {
+  const Extended magnitude = __builtin_fabsl(value);
+  return magnitude <= 0x1p1000 && (magnitude >= 0x1p-900 || value == 0);
+}
+
+inline TSplitExtended Split(Extended value) {
+  const auto high = static_cast<double>(value);
+  return {high, value == 0 ? high : static_cast<double>(value - high)};
+}
+
+inline Extended Join(const TSplitExtended& split) { return Extended{split.High} + split.Low; }
+
 // A whole value of magnitude below 2^63 as an integer. The x87 store rounds in the current mode,
 // which cannot matter for a whole value, and so needs no switch of the rounding mode.
 inline std::int64_t WholeToInt64(Extended whole) {

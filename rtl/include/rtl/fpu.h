@@ -52,6 +52,14 @@ inline std::uint16_t X87StatusAfter(Extended justComputed) {
   return status;
 }
 
+// The x87 status word, read after every store before it, so after the operations whose results
+// were stored.
+inline std::uint16_t X87Status() {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status) : : "memory");
+  return status;
+}
+
 // Clears the x87 flags only; cheaper than ClearFloatingPointErrors where MXCSR cannot be involved.
 inline void ClearX87Flags() { asm volatile("fnclex" : : : "memory"); }
 

@@ -11,6 +11,10 @@ namespace ninesum {
 // The digits A to I of one assignment, in that order, as extended values.
 using TDigitValues = std::array<Extended, 9>;
 
+// The same digits as small integers. Not bytes, which the compiler must assume to alias any
+// value, so that a search that stores them keeps its extended values in registers.
+using TDigitPicks = std::array<int, 9>;
+
 // The letters A to Z.
 inline constexpr int LetterCount = 26;
 

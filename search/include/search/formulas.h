@@ -7,12 +7,14 @@
 // last bit, since every kept value is the result of the same operations on the same operands.
 #pragma once
 
+#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "rtl/extended.h"
 #include "search/assignment.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -59,7 +61,10 @@ inline Extended EvaluateQuotientPowers(const TDigitValues& d) {
   return EvaluateThreeTerms<QuotientToThePower>(d);
 }
 
-// The same sum, evaluated from the first digit that changed since the previous call.
+// The same sum, evaluated from the first digit that changed since the previous call. With the
+// digits as small integers, each term is looked up in a table that Tabulate fills with the term of
+// every three distinct digits: the same function of the same operands, so the same bits. Each term
+// of digits 1 to 9 lies between 9^-9 and 9^9, so the table holds it split.
 template <TTermFunction Term>
 class TThreeTermFormula {
  public:
@@ -71,9 +76,38 @@ class TThreeTermFormula {
     return FirstTwoTerms + Term(d[6], d[7], d[8]);
   }
 
+  void Tabulate() {
+    for (int a = 1; a <= 9; ++a)
+      for (int b = 1; b <= 9; ++b)
+        for (int c = 1; c <= 9; ++c)
+          if (a != b && b != c && a != c) {
+            const Extended term = Term(a, b, c);
+            assert(CanSplit(term));
+            Terms[Index(a, b, c)] = Split(term);
+          }
+  }
+
+  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
+  // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+    if (firstChanged < 3) FirstTerm = Join(Terms[Index(picks[0], picks[1], picks[2])]);
+    if (firstChanged < 6)
+      FirstTwoTerms = FirstTerm + Join(Terms[Index(picks[3], picks[4], picks[5])]);
+    unsigned accepted = 0;
+    ForEachGroupOrder(picks, [&](auto order) {
+      const Extended value = FirstTwoTerms + Join(Terms[Index(picks[6], picks[7], picks[8])]);
+      accepted |= static_cast<unsigned>(screen(value, static_cast<int>(order))) << order;
+    });
+    return accepted;
+  }
+
  private:
+  static int Index(int a, int b, int c) { return (a * 9 + b) * 9 + c; }
+
   Extended FirstTerm = 0;
   Extended FirstTwoTerms = 0;
+  TSplitExtended Terms[(9 * 9 + 9) * 9 + 9 + 1];
 };
 
 inline constexpr int BuiltInFormulaCount = 4;

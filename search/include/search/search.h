@@ -1,26 +1,45 @@
 // The exhaustive search over the assignments of the digits 1 to 9 to the letters A to I.
 //
-// A search walks SharedComboSet through all 362,880 permutations of the digits 1 to 9, loads each
-// into DigitValues (A to I), evaluates a formula, and hands the assignment and its value to a
-// visitor. Run's visitor is ReportCandidate: it appends a result line to the caller's list
-// whenever the value passes the whole-number test and is smaller than every value reported
-// before, so the last line holds the smallest whole value. Whatever stops a search arrives as a
-// TSearchError that names the assignment it arose at.
+// A search walks SharedComboSet through all 362,880 permutations of the digits 1 to 9, evaluates a
+// formula for each assignment (A to I), and hands the assignment and its value to a visitor. Run's
+// visitor is ReportCandidate: it appends a result line to the caller's list whenever the value
+// passes the whole-number test and is smaller than every value reported before, so the last line
+// holds the smallest whole value. Whatever stops a search arrives as a TSearchError that names the
+// assignment it arose at.
+//
+// There are two ways through the assignments, with the same results:
+// - The checked way loads each assignment into DigitValues, evaluates it, reads the floating-point
+//   flags, and visits it: SharedComboSet takes every step through Advance. Any evaluator can go
+//   this way.
+// - The fast way is for evaluators that look parts of the formula up in tables (TTabulating):
+//   they take the digits as small integers and raise the flags only for the operations they do.
+//   Assignments come in groups of six, the orders of the last three digits, and the group is
+//   evaluated before anything is visited. A cheap screen picks what to visit; only then, and every
+//   720 assignments, are the flags read, and SharedComboSet and DigitValues are brought to that
+//   assignment. The flags are sticky, so a clear read shows that no assignment evaluated so far
+//   raised an error. When a read is not clear, the search goes back to the last clear point and
+//   takes the checked way from there, which stops at the first failing assignment, visiting
+//   exactly what the checked way would have visited before it.
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "combo/combo.h"
 #include "rtl/extended.h"
 #include "rtl/fpu.h"
 #include "search/assignment.h"
 #include "search/formulas.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -55,12 +74,43 @@ inline constexpr Extended InitialBest = 1000000;
 // exactly the values that come out whole after rounding.
 inline constexpr Extended IntegerTolerance = 1e-32L;
 
-// The whole-number test: the value lies within IntegerTolerance of its integral part. A value
-// below 1 in magnitude lies its own magnitude away from it; any other value that is not whole lies
-// at least 2^-63 away, far beyond the tolerance. So the test needs no integral part.
+// The whole-number test: the value lies within IntegerTolerance of its integral part. Below 2^63
+// in magnitude, adding 2^63 rounds a value to its nearest whole number, and subtracting it again
+// and the distance are exact. A value below 1/2 is nearest to 0, its integral part; any other one
+// that is not whole lies at least 2^-64 from every whole number, far beyond the tolerance. So the
+// test needs no integral part. The tolerance lies below the float 2^-106, which is compared first
+// so that most values need no load of an extended constant, a slow instruction; from 2^63 on every
+// finite value is whole.
 inline bool PassesWholeTest(Extended value) {
-  return std::fabs(value) < IntegerTolerance || IsWhole(value);
+  const Extended magnitude = std::fabs(value);
+  if (magnitude < TwoTo63) [[likely]] {
+    const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
+    return distance < 0x1p-106f && distance < IntegerTolerance;
+  }
+  return magnitude <= std::numeric_limits<Extended>::max();
 }
+
+// An evaluator for the fast way. Tabulate fills its tables, raising the flags of their
+// operations; ScreenGroup(picks, firstChanged, screen) then evaluates the six assignments of a
+// group (see search/group.h) as the evaluator would one by one, raising the flags of the
+// operations it does beyond looking up, calls screen(result, order) for each in order and returns
+// which ones it accepted, order k at bit k. picks holds the group's first assignment, and
+// firstChanged the index of its first digit that differs from the previous group's, 0 for the
+// first.
+template <class Evaluate>
+concept TTabulating = requires(Evaluate& evaluate, TDigitPicks& picks) {
+  evaluate.Tabulate();
+  evaluate.ScreenGroup(picks, 0, [](const auto&, int) { return false; });
+};
+
+// The extended value of an evaluator's result: the result itself, or its Value where it carries
+// more beside it.
+inline Extended ExtendedValueOf(Extended result) { return result; }
+template <class TResult>
+requires requires(const TResult& result) {
+  { result.Value } -> std::convertible_to<Extended>;
+}
+Extended ExtendedValueOf(const TResult& result) { return result.Value; }
 
 class TFormulaSearch {
  public:
@@ -70,14 +120,29 @@ class TFormulaSearch {
   }
 
   // Runs any formula the same way: evaluate(digits), or evaluate(digits, firstChanged) for a
-  // formula that keeps what the unchanged digits give. A floating-point error or a refused line
-  // stops the search with a TSearchError; the lines added before stay either way.
+  // formula that keeps what the unchanged digits give, or a TTabulating evaluator. A
+  // floating-point error or a refused line stops the search with a TSearchError; the lines added
+  // before stay either way.
   template <class Evaluate>
   void Run(Evaluate evaluate, TResultList& list, Extended startingBest = InitialBest) {
+    Run(
+        evaluate, list, startingBest,
+        [&](const auto& result) { return IsCandidate(ExtendedValueOf(result)); },
+        [](const TDigitValues&, const auto&) {});
+  }
+
+  // The same with screen(result) and visit(digits, result) seeing the assignments beside it, as
+  // ForEachAssignment's do. The screen must accept every assignment whose value the list is to
+  // get, and the visit comes before the list gets it.
+  template <class Evaluate, class Screen, class Visit>
+  void Run(Evaluate evaluate, TResultList& list, Extended startingBest, Screen screen,
+           Visit visit) {
     list.Clear();
     BestValue = startingBest;
-    ForEachAssignment(evaluate,
-                      [&](const TDigitValues&, Extended value) { ReportCandidate(value, list); });
+    ForEachAssignment(evaluate, screen, [&](const TDigitValues& digits, const auto& result) {
+      visit(digits, result);
+      ReportCandidate(ExtendedValueOf(result), list);
+    });
   }
 
   // Evaluates the formula for every assignment in lexicographic order of A to I and calls
@@ -85,23 +150,21 @@ class TFormulaSearch {
   // comes out as a TSearchError at that assignment.
   template <class Evaluate, class Visit>
   void ForEachAssignment(Evaluate evaluate, Visit visit) {
-    ClearFloatingPointErrors();
-    SharedComboSet.Prepare(9, 9, ckPermutations);
-    LoadedPicks = {};
-    while (SharedComboSet.Advance()) {
-      const int firstChanged = LoadDigits();
-      try {
-        Extended value;
-        if constexpr (std::is_invocable_v<Evaluate&, const TDigitValues&, int>) {
-          value = evaluate(DigitValues, firstChanged);
-        } else {
-          value = evaluate(DigitValues);
-        }
-        CheckFloatingPointErrors(value);
-        visit(DigitValues, value);
-      } catch (const std::exception& error) {
-        throw TSearchError(error, DigitValues);
-      }
+    ForEachAssignment(
+        evaluate, [](const auto&) { return true; }, visit);
+  }
+
+  // The same, calling visit(digits, result) only for the assignments that screen(result) accepts.
+  // The screen is called once for every assignment in order, before any assignment after it is
+  // visited, and may count what it sees; after a floating-point error it may also have seen some
+  // assignments after the failing one, which then ends the search. SharedComboSet and DigitValues
+  // hold the visited assignment during a visit, and the final state at the end.
+  template <class Evaluate, class Screen, class Visit>
+  void ForEachAssignment(Evaluate evaluate, Screen screen, Visit visit) {
+    if constexpr (TTabulating<Evaluate>) {
+      SearchFast(evaluate, screen, visit);
+    } else {
+      SearchChecked(evaluate, screen, visit, TPosition{});
     }
   }
 
@@ -109,8 +172,40 @@ class TFormulaSearch {
   TDigitValues DigitValues = {};
   // The smallest value reported in the current search, or the starting best while none has been.
   Extended BestValue = InitialBest;
+  // Called with the number of assignments done so far, before every 720th one and once at the end,
+  // for a display of progress. What it throws comes out unchanged.
+  std::function<void(std::int64_t)> Progress;
 
  private:
+  // Where the checked way starts: from Prepare, or at an assignment that Advance has yielded.
+  struct TPosition {
+    bool Prepared = true;
+    TComboSet Set;
+    std::int64_t Calls = 0;
+    // The screen has seen the assignments up to this Advance call, and the visitor every one of
+    // them that it accepted, except those of the last six that PendingVisits names (bit k: the
+    // assignment ScreenedThrough - 5 + k).
+    std::int64_t ScreenedThrough = 0;
+    unsigned PendingVisits = 0;
+  };
+
+  static constexpr std::int64_t AssignmentCount = 362880;
+  // A change of A, B or C starts a new block of 6! = 720 assignments.
+  static constexpr int BlockDigits = 3;
+
+  bool IsCandidate(Extended value) const { return value < BestValue && PassesWholeTest(value); }
+
+  // Reports Value to the list when it is whole and strictly smaller than BestValue.
+  void ReportCandidate(Extended Value, TResultList& List) {
+    if (!IsCandidate(Value)) return;
+    if (!List.Add(FormatResultLine(DigitValues, Value))) throw TListInsertError();
+    BestValue = Value;
+  }
+
+  void ReportProgress(std::int64_t done) const {
+    if (Progress) Progress(done);
+  }
+
   // DigitValues[k - 1] := SharedComboSet.Picks[k] for k = 1 to 9. Only the digits from the first
   // one that changed since the last call are converted again; returns that digit's index.
   int LoadDigits() {
@@ -123,17 +218,148 @@ class TFormulaSearch {
     return first;
   }
 
-  // Reports Value to the list when it is whole and strictly smaller than BestValue.
-  void ReportCandidate(Extended Value, TResultList& List) {
-    // The cheap comparison goes first; for the finite values that reach here neither test has
-    // side effects, so the order does not change the outcome.
-    if (!(Value < BestValue) || !PassesWholeTest(Value)) return;
-    if (!List.Add(FormatResultLine(DigitValues, Value))) throw TListInsertError();
-    BestValue = Value;
+  template <class Evaluate>
+  static auto EvaluateChecked(Evaluate& evaluate, const TDigitValues& digits, int firstChanged) {
+    if constexpr (std::is_invocable_v<Evaluate&, const TDigitValues&, int>) {
+      return evaluate(digits, firstChanged);
+    } else {
+      return evaluate(digits);
+    }
+  }
+
+  // The checked way, from `from` to the end or to the first error.
+  template <class Evaluate, class Screen, class Visit>
+  void SearchChecked(Evaluate& evaluate, Screen& screen, Visit& visit, const TPosition& from) {
+    ClearFloatingPointErrors();
+    bool more = true;
+    if (from.Prepared) {
+      SharedComboSet.Prepare(9, 9, ckPermutations);
+      more = SharedComboSet.Advance();
+    } else {
+      SharedComboSet = from.Set;
+      AdvanceCalls = from.Calls;
+    }
+    const std::int64_t pendingFrom = from.ScreenedThrough - 5;
+    // No digit is loaded yet, so the first evaluation is a full one.
+    LoadedPicks = {};
+    for (; more; more = SharedComboSet.Advance()) {
+      const int firstChanged = LoadDigits();
+      // Where the fast way hands over, it has reported the progress up to there.
+      if (firstChanged < BlockDigits && AdvanceCalls > from.Calls) ReportProgress(AdvanceCalls - 1);
+      try {
+        const auto result = EvaluateChecked(evaluate, DigitValues, firstChanged);
+        CheckFloatingPointErrors(ExtendedValueOf(result));
+        const bool accepted =
+            AdvanceCalls > from.ScreenedThrough
+                ? screen(result)
+                : AdvanceCalls >= pendingFrom &&
+                      ((from.PendingVisits >> (AdvanceCalls - pendingFrom)) & 1) != 0;
+        if (accepted) visit(DigitValues, result);
+      } catch (const std::exception& error) {
+        throw TSearchError(error, DigitValues);
+      }
+    }
+    ReportProgress(AssignmentCount);
+  }
+
+  // Whether the flags show an error raised by an operation before this point: one whose result
+  // was stored, or was compared to decide whether to come here.
+  static bool ErrorRaised() { return (X87Status() & detail::ErrorFlags) != 0; }
+
+  // Calls group(picks, firstChanged) for the groups of six assignments in lexicographic order, as
+  // long as it returns true: picks[0..5] hold the group's first six digits and picks[6..8] its
+  // other three in ascending order; firstChanged is the index of the first digit that differs from
+  // the previous group's, 0 for the first. Each level's free digits are a bit set, walked upwards.
+  template <int Level = 0, class Group>
+  static bool ForEachGroup(Group& group, TDigitPicks& picks, int& firstChanged,
+                           unsigned free = 0x3fe) {
+    for (unsigned rest = free; rest != 0; rest &= rest - 1) {
+      const int digit = __builtin_ctz(rest);
+      picks[Level] = digit;
+      const unsigned left = free & ~(1u << digit);
+      if constexpr (Level == 5) {
+        picks[6] = __builtin_ctz(left);
+        picks[7] = __builtin_ctz(left & (left - 1));
+        picks[8] = 31 - __builtin_clz(left);
+        if (!group(picks, firstChanged)) return false;
+      } else if (!ForEachGroup<Level + 1>(group, picks, firstChanged, left)) {
+        return false;
+      }
+      firstChanged = Level;
+    }
+    return true;
+  }
+
+  // The fast way, over the groups of six. A group is evaluated and screened in full before the
+  // flags are read, so that the read comes after all of its operations. SharedComboSet follows
+  // only where the state is seen: at a visit, at a clear point, and at the end.
+  template <class Evaluate, class Screen, class Visit>
+  void SearchFast(Evaluate& evaluate, Screen& screen, Visit& visit) {
+    ClearFloatingPointErrors();
+    evaluate.Tabulate();
+    SharedComboSet.Prepare(9, 9, ckPermutations);
+    TPosition clear;  // the last point before which no assignment raised an error
+    if (ErrorRaised()) return SearchChecked(evaluate, screen, visit, clear);
+    SharedComboSet.Advance();
+    const auto reach = [](std::int64_t call) { SharedComboSet.AdvanceBy(call - AdvanceCalls); };
+    bool checkedWay = false;
+    const auto backToClear = [&](std::int64_t screenedThrough, unsigned pendingVisits) {
+      clear.ScreenedThrough = screenedThrough;
+      clear.PendingVisits = pendingVisits;
+      checkedWay = true;
+      SearchChecked(evaluate, screen, visit, clear);
+      return false;
+    };
+
+    // The Advance call that yields the group's first assignment.
+    std::int64_t groupStart = 1;
+    using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
+    TResult accepted[GroupSize];
+    const auto group = [&](TDigitPicks& picks, int firstChanged) {
+      if (firstChanged < BlockDigits) {
+        if (ErrorRaised()) return backToClear(groupStart - 1, 0);
+        reach(groupStart);
+        clear = {false, SharedComboSet, AdvanceCalls};
+        ReportProgress(groupStart - 1);
+      }
+      const unsigned visits =
+          evaluate.ScreenGroup(picks, firstChanged, [&](const TResult& result, int order) {
+            if (!screen(result)) return false;
+            accepted[order] = result;
+            return true;
+          });
+      if (visits != 0) {
+        if (ErrorRaised()) return backToClear(groupStart + GroupSize - 1, visits);
+        for (int order = 0; order < GroupSize; ++order) {
+          if (((visits >> order) & 1) == 0) continue;
+          reach(groupStart + order);
+          for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
+          try {
+            visit(DigitValues, accepted[order]);
+          } catch (const std::exception& error) {
+            throw TSearchError(error, DigitValues);
+          }
+        }
+      }
+      groupStart += GroupSize;
+      return true;
+    };
+    TDigitPicks picks = {};
+    int firstChanged = 0;
+    ForEachGroup(group, picks, firstChanged);
+    if (checkedWay) return;
+    if (ErrorRaised()) {
+      backToClear(AssignmentCount, 0);
+      return;
+    }
+    reach(AssignmentCount);
+    for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
+    SharedComboSet.Advance();
+    ReportProgress(AssignmentCount);
   }
 
   // The picks DigitValues were loaded from; 0 is no digit, so the first load converts all nine.
-  std::array<std::uint8_t, 9> LoadedPicks = {};
+  TDigitPicks LoadedPicks = {};
 };
 
 }  // namespace ninesum

@@ -1,0 +1,37 @@
+// The groups of six assignments in which the fast way evaluates.
+//
+// The assignments that share their first six digits follow each other in lexicographic order: a
+// group. Its last three digits x < y < z come in the orders xyz, xzy, yxz, yzx, zxy, zyx, so the
+// seventh digit stays for two orders at a time, and from one order to the next the first digit
+// that changes is the eighth, the seventh, the eighth, the seventh, the eighth.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+
+#include "search/assignment.h"
+
+namespace ninesum {
+
+inline constexpr int GroupSize = 6;
+
+// The places of x, y, z among the last three digits, for each order.
+inline constexpr int GroupOrders[GroupSize][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                                  {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+// Calls each(order) for the six orders in turn, with picks[6..8] arranged in that order from their
+// ascending order, and with the order as a constant, so that a caller's work can be unrolled.
+// picks holds the ascending order again at the end.
+template <class Each>
+void ForEachGroupOrder(TDigitPicks& picks, Each&& each) {
+  const int last[3] = {picks[6], picks[7], picks[8]};
+  [&]<int... Orders>(std::integer_sequence<int, Orders...>) {
+    ((picks[6] = last[GroupOrders[Orders][0]], picks[7] = last[GroupOrders[Orders][1]],
+      picks[8] = last[GroupOrders[Orders][2]], each(std::integral_constant<int, Orders>{})),
+     ...);
+  }
+  (std::make_integer_sequence<int, GroupSize>{});
+  std::copy(last, last + 3, picks.begin() + 6);
+}
+
+}  // namespace ninesum
