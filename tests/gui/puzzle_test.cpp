@@ -970,8 +970,9 @@ class PuzzleWindowTest : public QObject {
     if (switched) QApplication::setPalette(DarkPalette());
     QTest::keyClicks(Form->findChild<QWidget*>("ConditionsEdit"), "A+*B");
     auto* message = Form->findChild<QLabel*>("ConditionsMessage");
-    QTRY_VERIFY(ContrastRatio(message->palette().color(QPalette::WindowText),
-                              Form->palette().color(QPalette::Window)) >= 4.5);
+    QTRY_COMPARE(Form->palette().color(QPalette::Window), DarkPalette().color(QPalette::Window));
+    QVERIFY(ContrastRatio(message->palette().color(QPalette::WindowText),
+                          Form->palette().color(QPalette::Window)) >= 4.5);
     auto* edit = Form->findChild<QPlainTextEdit*>("ConditionsEdit");
     QVERIFY(ContrastRatio(ninesum::ProblemColour(edit->palette().color(QPalette::Base)),
                           edit->palette().color(QPalette::Base)) >= 3);
