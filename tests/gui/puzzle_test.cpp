@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -506,6 +507,13 @@ class PuzzleWindowTest : public QObject {
         << "the formula does not parse at column 18: expected an operator (+ - * / % ^), a "
            "comparison, 'and', 'or', ')' or the end of the formula here"
         << 17 << QStringList{"SEND + MORE = MON€Y"};
+    // The only place a parser gives after characters of two bytes: where the text grows too long.
+    QTest::newRow("too long, counted in characters")
+        << QString(600, QChar(0xE9)) << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 501: the formula is too long: at most 1000 bytes"
+        << 500 << QStringList{QString(600, QChar(0xE9))};
     QTest::newRow("unknown function")
         << "cbrt(A) = 2"
         << "1-9"
@@ -708,7 +716,12 @@ class PuzzleWindowTest : public QObject {
     QTest::mouseClick(Form->findChild<QPushButton*>("SolveButton"), Qt::LeftButton);
     QVERIFY(Form->IsSearching());
     QTRY_VERIFY_WITH_TIMEOUT(Form->findChild<QProgressBar*>("ProgressBar")->value() > 0, 30000);
+    // Left to run, the search would take far longer than this: the bound tells a search that
+    // stops from one that runs on, however fast the machine.
+    QElapsedTimer destroying;
+    destroying.start();
     Form.reset();
+    QVERIFY2(destroying.elapsed() < 10000, qPrintable(QString::number(destroying.elapsed())));
   }
 
   // The rows picked by a click and a Ctrl+click, in the order shown, a line each with tabs.
@@ -761,6 +774,21 @@ class PuzzleWindowTest : public QObject {
         << "ABC" << 2 << QStringList{"134", "365", "519", "596", "673", "750", "827", "904", "981"}
         << QStringList{"750", "981", "673", "134", "904", "365", "596", "827", "519"}
         << QStringList{"519", "827", "596", "365", "134", "904", "673", "981", "750"};
+    // Enough rows that an unstable sort would mix up those with the same B.
+    QTest::newRow("many ties") << QStringList{"A < B"} << "1-9"
+                               << "AB" << 1
+                               << QStringList{"12", "13", "14", "15", "16", "17", "18", "19", "23",
+                                              "24", "25", "26", "27", "28", "29", "34", "35", "36",
+                                              "37", "38", "39", "45", "46", "47", "48", "49", "56",
+                                              "57", "58", "59", "67", "68", "69", "78", "79", "89"}
+                               << QStringList{"12", "13", "23", "14", "24", "34", "15", "25", "35",
+                                              "45", "16", "26", "36", "46", "56", "17", "27", "37",
+                                              "47", "57", "67", "18", "28", "38", "48", "58", "68",
+                                              "78", "19", "29", "39", "49", "59", "69", "79", "89"}
+                               << QStringList{"19", "29", "39", "49", "59", "69", "79", "89", "18",
+                                              "28", "38", "48", "58", "68", "78", "17", "27", "37",
+                                              "47", "57", "67", "16", "26", "36", "46", "56", "15",
+                                              "25", "35", "45", "14", "24", "34", "13", "23", "12"};
   }
   void AHeaderSortsTheTable() {
     QFETCH(QStringList, conditions);
@@ -1012,8 +1040,9 @@ class PuzzleWindowTest : public QObject {
 
 int main(int argc, char** argv) {
   ninesum::SetFloatingPointMode();
-  // The window and ninesum-cli group digits alike, and the user's own settings stay untouched.
-  qputenv("LC_ALL", "C");
+  // The window and ninesum-cli group digits alike and read UTF-8, and the user's own settings
+  // stay untouched.
+  qputenv("LC_ALL", "C.UTF-8");
   QTemporaryDir settings;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
