@@ -1,6 +1,9 @@
 // The puzzle window as a user meets it: opened from the main window, a puzzle typed and solved to
 // exactly the command line's solutions and summary, a syntax error marked as it is typed, a long
 // search cancelled, the table sorted, copied and saved, and the fields remembered.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -874,23 +877,29 @@ class PuzzleWindowTest : public QObject {
     QVERIFY(QFile::exists(path));
   }
 
-  // A file that cannot be written is named in a message, and the window goes on.
+  // A file that cannot be written is named in a message, and the window goes on. Never
+  // /dev/full itself: a save that wrote beside a device and renamed over it, as QSaveFile does,
+  // would replace the machine's device; the test makes a full device of its own instead.
   void AFailedSaveSaysWhy_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("why");
     QTest::newRow("no such folder") << "/nonexistent-folder/solutions.csv"
                                     << "";
-    // Not /dev/full: QSaveFile writes beside the file and renames over it, which would replace
-    // the device itself. A file system that refuses new files shows a write that fails.
     QTest::newRow("a file system that refuses it") << "/proc/solutions.csv"
                                                    << "";
+    QTest::newRow("a full device") << ""
+                                   << "No space left on device";
   }
   void AFailedSaveSaysWhy() {
     QFETCH(QString, path);
     QFETCH(QString, why);
-    // Nothing is written over a file where the device should be.
-    if (path.startsWith("/dev/") && (!QFileInfo::exists(path) || QFileInfo(path).isFile()))
-      QSKIP(qPrintable(path + " is no device on this machine"));
+    const QTemporaryDir folder;
+    if (path.isEmpty()) {
+      // The device of /dev/full, 1:7, made in a folder of the test's own.
+      path = folder.filePath("full");
+      if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        QSKIP("this user cannot make a device");
+    }
     Solve({"A + B = 3"}, "1-9", "");
     QVERIFY(!Form->SaveCsv(path));
     auto* box = Form->findChild<QMessageBox*>();
@@ -900,6 +909,7 @@ class PuzzleWindowTest : public QObject {
              qPrintable(box->text()));
     box->accept();
     QVERIFY(Form->findChild<QWidget*>("SolveButton")->isEnabled());
+    if (!why.isEmpty()) QVERIFY(!QFileInfo(path).isFile());
   }
 
   // Each example puts the README's puzzle into the fields, and Enter solves it to the README's
