@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <new>
 
+#include "app/u_puzzle.h"
 #include "ui_u_ninesum.h"
 
 namespace ninesum {
@@ -119,8 +121,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), Layout(std::make_unique<Ui::T
   copy->setShortcuts(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, this, &TForm1::CopySelectedLines);
-  ListBox1->addAction(copy);
+  auto* copyAll = new QAction(tr("Copy &all"), ListBox1);
+  connect(copyAll, &QAction::triggered, this, &TForm1::CopyAllLines);
+
+  // The way to the puzzle window, beside the stored layout rather than in it.
+  PuzzleAction = new QAction(tr("Solve a puzzle of your &own…"), this);
+  PuzzleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(PuzzleAction, &QAction::triggered, this, &TForm1::OpenPuzzleForm);
+  addAction(PuzzleAction);
+  auto* separator = new QAction(ListBox1);
+  separator->setSeparator(true);
+  ListBox1->addActions({copy, copyAll, separator, PuzzleAction});
   ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Memo1, &QWidget::customContextMenuRequested, this, &TForm1::ShowMemoMenu);
+  StatusBar1->setToolTip(
+      tr("Ctrl+P, or the context menu of the list or of the puzzle: solve a puzzle of your own"));
 }
 
 TForm1::~TForm1() = default;
@@ -208,6 +224,28 @@ void TForm1::CopySelectedLines() {
   QStringList lines;
   for (const QListWidgetItem* item : selected) lines << item->text();
   QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::CopyAllLines() {
+  QStringList lines;
+  for (int row = 0; row < ListBox1->count(); ++row) lines << ListBox1->item(row)->text();
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+// The memo's own menu, with the way to the puzzle window after it.
+void TForm1::ShowMemoMenu(const QPoint& at) {
+  QMenu* menu = Memo1->createStandardContextMenu(at);
+  menu->addSeparator();
+  menu->addAction(PuzzleAction);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(Memo1->viewport()->mapToGlobal(at));
+}
+
+void TForm1::OpenPuzzleForm() {
+  if (!PuzzleForm) PuzzleForm = std::make_unique<TPuzzleForm>();
+  PuzzleForm->show();
+  PuzzleForm->raise();
+  PuzzleForm->activateWindow();
 }
 
 void TForm1::AnnounceResults() {

@@ -1,9 +1,10 @@
 // Reading the command line, and the help text that explains it.
 #include "options.h"
 
-#include <algorithm>
+#include <string>
 
 #include "formula/formula.h"
+#include "puzzle/puzzle.h"
 #include "search/formulas.h"
 
 namespace ninesum {
@@ -106,6 +107,14 @@ Extended ReadBelow(const std::string& text) {
   return *value;
 }
 
+std::vector<int> DigitsOf(const std::string& text) {
+  try {
+    return ReadDigits(text);
+  } catch (const TBadDigits& error) {
+    throw TUsageError{std::string("--digits needs ") + error.what()};
+  }
+}
+
 std::optional<TRequest> RequestOf(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--") break;
@@ -159,7 +168,7 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--answer") {
       options.Answer = ValueOf(arguments, k, "an expression");
     } else if (argument == "--digits") {
-      options.Digits = ReadDigits(ValueOf(arguments, k, "digits such as 0-9"));
+      options.Digits = DigitsOf(ValueOf(arguments, k, "digits such as 0-9"));
     } else if (argument == "--leading-zeros") {
       options.LeadingZeros = true;
     } else {
@@ -177,36 +186,6 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
   if (options.Answer && options.Mode && *options.Mode != TMode::Solve)
     throw TUsageError{"--answer is for puzzles (--solve)"};
   return options;
-}
-
-std::vector<int> ReadDigits(std::string_view text) {
-  const auto refuse = [&](const std::string& why) -> TUsageError {
-    return TUsageError{
-        "--digits needs digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) "
-        "or both (1-4,7), not '" +
-        std::string(text) + "': " + why};
-  };
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  bool taken[10] = {};
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find(',', at), text.size());
-    const std::string_view part = text.substr(at, end - at);
-    const bool single = part.size() == 1 && isDigit(part[0]);
-    const bool range = part.size() == 3 && isDigit(part[0]) && part[1] == '-' && isDigit(part[2]);
-    if (!single && !range)
-      throw refuse(part.empty() ? "an empty part" : "'" + std::string(part) + "'");
-    const int low = part[0] - '0', high = part.back() - '0';
-    if (low > high) throw refuse("the range " + std::string(part) + " runs backwards");
-    for (int digit = low; digit <= high; ++digit) {
-      if (taken[digit]) throw refuse("the digit " + std::to_string(digit) + " comes twice");
-      taken[digit] = true;
-    }
-    at = end + 1;
-  }
-  std::vector<int> digits;
-  for (int digit = 0; digit <= 9; ++digit)
-    if (taken[digit]) digits.push_back(digit);
-  return digits;
 }
 
 int BuiltInNumber(std::string_view formula) {

@@ -36,10 +36,6 @@ struct TUsageError {
 // over everything else. Throws TUsageError.
 TOptions ReadOptions(const std::vector<std::string>& arguments);
 
-// The digits that --digits names: a range such as 0-9, a list such as 0,2,4,6,8, or both, as in
-// 1-4,7; in ascending order. Throws TUsageError.
-std::vector<int> ReadDigits(std::string_view text);
-
 // The number of the built-in formula that FORMULA names (blanks around it allowed), or 0 for a
 // formula of the user's own.
 int BuiltInNumber(std::string_view formula);

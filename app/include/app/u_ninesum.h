@@ -7,9 +7,12 @@
 // the window goes on working. Beyond the stored layout the form does what the platform does for
 // such a window: the status bar follows the bottom edge, the colours follow the desktop's theme
 // (the memo's text stays dark on its yellow), Ctrl+C copies the selected result lines, and the
-// list tells assistive technology what a search found.
+// list tells assistive technology what a search found. Ctrl+P, and the context menus of the list
+// and the memo, open a second window, TPuzzleForm, for a puzzle of the user's own; it runs its
+// searches on a thread of its own, while the four buttons run theirs here as they always have.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -27,6 +30,8 @@ class TForm1;
 }
 
 namespace ninesum {
+
+class TPuzzleForm;
 
 // The list box as a result list: clearing it, and adding a line at the end.
 class TListBoxLines : public TResultList {
@@ -55,11 +60,16 @@ class TForm1 : public QWidget {
   // off a small screen, or off any screen under a scale factor.
   void KeepOnScreen();
 
+  // The puzzle window, once it has been opened.
+  TPuzzleForm* PuzzleWindow() const { return PuzzleForm.get(); }
+
  public slots:
   void Button1Click();
   void Button2Click();
   void Button3Click();
   void Button4Click();
+  // Opens the window for a puzzle of the user's own, or brings it to the front.
+  void OpenPuzzleForm();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -88,6 +98,8 @@ class TForm1 : public QWidget {
   // The form's background is the button face of the current palette, also after a theme change.
   void FollowButtonFace();
   void CopySelectedLines();
+  void CopyAllLines();
+  void ShowMemoMenu(const QPoint& at);
   // Tells assistive technology that the list holds a new search's lines.
   void AnnounceResults();
 
@@ -95,6 +107,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<TListBoxLines> ListBoxLines;
   TResultList* Lines = nullptr;
   bool FitFrameOnScreen = false;
+  QAction* PuzzleAction = nullptr;
+  std::unique_ptr<TPuzzleForm> PuzzleForm;
 };
 
 // The frame moved, and cut down where it is larger than the area, to lie within the area.

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exact/partial.h"
@@ -47,6 +48,16 @@ class TTooFewDigits : public std::runtime_error {
 
 // The digits 1 to 9, which the letters take unless the user chooses others.
 std::vector<int> DefaultDigits();
+
+// A text that names no digits for ReadDigits; says what it should be and what is wrong with it.
+class TBadDigits : public std::invalid_argument {
+ public:
+  TBadDigits(std::string_view text, const std::string& reason);
+};
+
+// The digits that a text names: a range such as 0-9, a list such as 0,2,4,6,8, or both, as in
+// 1-4,7; in ascending order. Throws TBadDigits.
+std::vector<int> ReadDigits(std::string_view text);
 
 // The assignments of a puzzle: its letters in alphabetical order, each a different one of
 // `digits`, and where leading zeros are not allowed no number of two letters or more starting

@@ -1,0 +1,93 @@
+// The search behind the puzzle window, without Qt: what the window's fields ask for, and running
+// it to rows of digits with their values and a summary.
+//
+// ReadPuzzle reads the fields as the user types them, the conditions one to a line, and says
+// what is wrong with each field in the words of ninesum-cli, or hands back a search ready to run.
+// RunSearch runs it on the calling thread and can be stopped by its progress; the window calls it
+// on a thread of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/formula.h"
+#include "puzzle/puzzle.h"
+#include "puzzle/values.h"
+#include "rtl/extended.h"
+#include "search/space.h"
+
+namespace ninesum {
+
+// What the user typed, in UTF-8.
+struct TPuzzleFields {
+  // Conditions, one to a line (a line may join several with 'and'), or one formula that is a
+  // number.
+  std::string Conditions;
+  std::string Digits = "1-9";
+  bool LeadingZeros = false;
+  // A number made from each solution; blank for none.
+  std::string Answer;
+  // Which values of a formula that is a number to list.
+  TValueListing Listing = TValueListing::NewSmallest;
+};
+
+enum class TPuzzleField { Conditions, Digits, Answer };
+
+// What is wrong with a field, and where in its text (a byte offset) where a place can be named.
+struct TFieldProblem {
+  TPuzzleField Field;
+  std::string Message;
+  std::optional<std::size_t> Position;
+};
+
+enum class TSearchMode { FallingWholeValues, EveryWholeValue, EverySolution };
+
+struct TSearchRequest {
+  TSearchMode Mode;
+  // The conditions and the answer, for EverySolution; the formula, for the other modes.
+  TPuzzle Puzzle;
+  std::optional<TFormula> Formula;
+  TAssignmentSpace Space;
+};
+
+struct TReadFields {
+  // Whether the conditions field holds conditions or a number; nothing while it holds neither.
+  std::optional<TValueKind> Kind;
+  // At most one for each field.
+  std::vector<TFieldProblem> Problems;
+  // The search the fields ask for, where nothing is wrong and the conditions field is not blank.
+  std::optional<TSearchRequest> Request;
+};
+
+TReadFields ReadPuzzle(const TPuzzleFields& fields);
+
+// The rows a search found, in search order: each row's digits, one for each of Letters, and its
+// answer or value, where the search gives one.
+struct TSearchRows {
+  std::vector<std::uint8_t> Letters;
+  std::vector<std::uint8_t> Digits;
+  std::vector<TAnswerValue> Answers;
+  std::vector<Extended> Values;
+
+  std::size_t Count() const { return Letters.empty() ? 0 : Digits.size() / Letters.size(); }
+};
+
+struct TSearchOutcome {
+  TSearchRows Rows;
+  // What the command line prints after a puzzle's solutions, or the like for a formula's values,
+  // a cancelled search or one stopped by an error; without a newline at the end.
+  std::string Summary;
+  bool Cancelled = false;
+};
+
+// Told from time to time how many of all `total` assignments have been tried, first with none;
+// returns false to stop the search.
+using TSearchProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+TSearchOutcome RunSearch(const TSearchRequest& request, const TSearchProgress& progress);
+
+}  // namespace ninesum

@@ -1,0 +1,53 @@
+// The puzzle window's table of results: a column for each letter, then the answer or value, one
+// row for each solution or value found, sortable by any column.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/puzzlesearch.h"
+
+namespace ninesum {
+
+class TSolutionTable : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // Shows `rows` in search order; `valueHeader` heads their answers or values.
+  void SetRows(TSearchRows rows, const QString& valueHeader);
+  void Clear();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  // Sorts by a letter's digits or by the values, numerically; rows that tie keep their search
+  // order, and column -1 gives the search order back.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  // The given rows as shown, each a line of its cells with tabs between them.
+  QString RowsAsText(const QList<int>& rows) const;
+  // The header and every row in the order shown, as CSV: numbers without digit grouping, and
+  // '.' as the decimal point, whatever the locale.
+  std::string Csv() const;
+
+ private:
+  bool HasValues() const;
+  // The text of a cell, as shown or as written to CSV.
+  QString Cell(std::size_t row, int column) const;
+  std::string PlainCell(std::size_t row, int column) const;
+
+  TSearchRows Rows;
+  QString ValueHeader;
+  // The row of Rows shown at each place.
+  std::vector<std::size_t> Order;
+};
+
+}  // namespace ninesum

@@ -1,0 +1,259 @@
+// Reading the puzzle window's fields into a search, and running it.
+#include "app/puzzlesearch.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "rtl/format.h"
+#include "search/search.h"
+
+namespace ninesum {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The column of the character that begins at byte `position` of UTF-8 text, from 1.
+std::size_t ColumnOf(std::string_view text, std::size_t position) {
+  std::size_t column = 1;
+  for (std::size_t at = 0; at < position && at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+// The message ninesum-cli gives for a formula or an answer that does not parse.
+std::string Unparsed(const char* what, std::string_view text, const TFormulaSyntaxError& error) {
+  return std::string("the ") + what + " does not parse at column " +
+         std::to_string(ColumnOf(text, error.Position)) + ": " + error.what();
+}
+
+struct TLine {
+  std::string_view Text;
+  std::size_t Start;   // its first byte in the field
+  std::size_t Number;  // from 1
+};
+
+// The lines of the conditions field that are not blank.
+std::vector<TLine> ConditionLines(std::string_view text) {
+  std::vector<TLine> lines;
+  std::size_t number = 1;
+  for (std::size_t start = 0; start <= text.size(); ++number) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    if (!Trimmed(line).empty()) lines.push_back({line, start, number});
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Reads the conditions field into `formulas`; says what is wrong with it where something is.
+std::optional<TFieldProblem> ReadConditions(std::string_view text, std::vector<TFormula>& formulas,
+                                            std::optional<TValueKind>& kind) {
+  const std::vector<TLine> lines = ConditionLines(text);
+  const auto onLine = [&](const TLine& line) {
+    return lines.size() > 1 ? "line " + std::to_string(line.Number) + ": " : std::string();
+  };
+  for (const TLine& line : lines) {
+    try {
+      formulas.push_back(TFormula::Parse(line.Text));
+    } catch (const TFormulaSyntaxError& error) {
+      return TFieldProblem{TPuzzleField::Conditions,
+                           onLine(line) + Unparsed("formula", line.Text, error),
+                           line.Start + error.Position};
+    }
+  }
+  if (formulas.size() == 1 && formulas[0].Kind() == TValueKind::Number) {
+    kind = TValueKind::Number;
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < formulas.size(); ++k)
+    if (formulas[k].Kind() == TValueKind::Number)
+      return TFieldProblem{TPuzzleField::Conditions,
+                           onLine(lines[k]) + "'" + std::string(Trimmed(lines[k].Text)) +
+                               "' is a number, and a puzzle needs conditions such as A + B = C",
+                           std::nullopt};
+  if (!formulas.empty()) kind = TValueKind::Truth;
+  return std::nullopt;
+}
+
+std::optional<TFieldProblem> ReadAnswer(std::string_view text, std::optional<TFormula>& answer) {
+  if (Trimmed(text).empty()) return std::nullopt;
+  try {
+    answer = TFormula::Parse(text);
+  } catch (const TFormulaSyntaxError& error) {
+    return TFieldProblem{TPuzzleField::Answer, Unparsed("answer", text, error), error.Position};
+  }
+  if (answer->Kind() == TValueKind::Number) return std::nullopt;
+  answer.reset();
+  return TFieldProblem{
+      TPuzzleField::Answer,
+      "the answer '" + std::string(Trimmed(text)) + "' is a condition, not a number", std::nullopt};
+}
+
+std::string Count(std::int64_t value) { return FormatWhole(static_cast<Extended>(value)); }
+
+// What a search finds, in the singular and the plural.
+struct TNoun {
+  const char* One;
+  const char* Many;
+};
+
+TNoun Found(TSearchMode mode) {
+  switch (mode) {
+    case TSearchMode::FallingWholeValues:
+      return {"new smallest whole value", "new smallest whole values"};
+    case TSearchMode::EveryWholeValue:
+      return {"whole value", "whole values"};
+    case TSearchMode::EverySolution:
+      break;
+  }
+  return {"solution", "solutions"};
+}
+
+std::string Counted(std::int64_t value, TNoun noun) {
+  return Count(value) + " " + (value == 1 ? noun.One : noun.Many);
+}
+
+// The summary of a finished search of a formula's values.
+std::string ValuesSummary(TSearchMode mode, const TSearchRows& rows, std::int64_t total) {
+  const auto found = static_cast<std::int64_t>(rows.Count());
+  const std::string among = " among " + Counted(total, {"assignment", "assignments"});
+  if (found == 0)
+    return (mode == TSearchMode::FallingWholeValues
+                ? "No whole value below " + FormatWhole(InitialBest)
+                : std::string("No whole value")) +
+           among;
+  const std::string counted = Counted(found, Found(mode)) + among;
+  if (mode == TSearchMode::EveryWholeValue) return counted;
+  return counted + "; the smallest is " + FormatWhole(rows.Values.back());
+}
+
+void Keep(TSearchRows& rows, const TLetterValues& values) {
+  for (const std::uint8_t letter : rows.Letters)
+    rows.Digits.push_back(static_cast<std::uint8_t>(values[letter]));
+}
+
+// Rows cut short where memory ran out while one was added: only whole rows stay.
+void KeepWholeRows(TSearchRows& rows) {
+  const std::size_t count =
+      std::min({rows.Count(), rows.Answers.empty() ? rows.Count() : rows.Answers.size(),
+                rows.Values.empty() ? rows.Count() : rows.Values.size()});
+  rows.Digits.resize(count * rows.Letters.size());
+  if (!rows.Answers.empty()) rows.Answers.resize(count);
+  if (!rows.Values.empty()) rows.Values.resize(count);
+}
+
+}  // namespace
+
+TReadFields ReadPuzzle(const TPuzzleFields& fields) {
+  TReadFields read;
+  std::vector<TFormula> conditions;
+  if (auto problem = ReadConditions(fields.Conditions, conditions, read.Kind))
+    read.Problems.push_back(std::move(*problem));
+  std::optional<TFormula> answer;
+  if (read.Kind != TValueKind::Number) {
+    if (auto problem = ReadAnswer(fields.Answer, answer))
+      read.Problems.push_back(std::move(*problem));
+  }
+  std::vector<int> digits;
+  try {
+    digits = ReadDigits(Trimmed(fields.Digits));
+  } catch (const TBadDigits& error) {
+    read.Problems.push_back(
+        {TPuzzleField::Digits, std::string("expected ") + error.what(), std::nullopt});
+  }
+  if (!read.Problems.empty() || !read.Kind) return read;
+
+  try {
+    if (*read.Kind == TValueKind::Truth) {
+      TPuzzle puzzle;
+      puzzle.Conditions = std::move(conditions);
+      puzzle.Answer = std::move(answer);
+      TAssignmentSpace space = PuzzleSpace(puzzle, digits, fields.LeadingZeros);
+      read.Request = TSearchRequest{TSearchMode::EverySolution, std::move(puzzle), std::nullopt,
+                                    std::move(space)};
+    } else {
+      TAssignmentSpace space = FormulaSpace(conditions[0], digits, fields.LeadingZeros);
+      read.Request = TSearchRequest{fields.Listing == TValueListing::NewSmallest
+                                        ? TSearchMode::FallingWholeValues
+                                        : TSearchMode::EveryWholeValue,
+                                    TPuzzle{}, std::move(conditions[0]), std::move(space)};
+    }
+  } catch (const TTooFewDigits& error) {
+    read.Problems.push_back({TPuzzleField::Digits, error.what(), std::nullopt});
+  }
+  return read;
+}
+
+TSearchOutcome RunSearch(const TSearchRequest& request, const TSearchProgress& progress) {
+  TSearchOutcome outcome;
+  TSearchRows& rows = outcome.Rows;
+  const TAssignmentSpace& space = request.Space;
+  rows.Letters = space.Letters();
+  std::int64_t total = 0;
+  space.ForEach([&](const TLetterValues&, int) { ++total; });
+  std::int64_t done = 0;
+  const auto told = [&](std::int64_t assignments) {
+    done = assignments;
+    return progress(assignments, total);
+  };
+  const auto found = [&] { return static_cast<std::int64_t>(rows.Count()); };
+  const auto cancelled = [&] {
+    outcome.Cancelled = true;
+    return "Cancelled after " + Count(done) + " of " +
+           Counted(total, {"assignment", "assignments"}) + ", with " +
+           Counted(found(), Found(request.Mode)) + " so far";
+  };
+  if (!told(0)) {
+    outcome.Summary = cancelled();
+    return outcome;
+  }
+  try {
+    if (request.Mode == TSearchMode::EverySolution) {
+      const TSolveReport report = Solve(
+          request.Puzzle, space,
+          [&](const TLetterValues& values, const TAnswerValue* answer) {
+            Keep(rows, values);
+            if (answer) rows.Answers.push_back(*answer);
+          },
+          told);
+      done = report.Assignments;
+      if (report.Stopped) {
+        outcome.Summary = cancelled();
+      } else {
+        outcome.Summary = FormatSolveReport(report, space);
+        outcome.Summary.pop_back();
+      }
+    } else {
+      const bool whole = SearchValues(
+          *request.Formula, space,
+          request.Mode == TSearchMode::FallingWholeValues ? TValueListing::NewSmallest
+                                                          : TValueListing::EveryWhole,
+          InitialBest,
+          [&](const TLetterValues& values, Extended value) {
+            Keep(rows, values);
+            rows.Values.push_back(value);
+          },
+          told);
+      outcome.Summary = whole ? ValuesSummary(request.Mode, rows, total) : cancelled();
+    }
+  } catch (const TValueSearchError& error) {
+    KeepWholeRows(rows);
+    outcome.Summary = std::string(error.what()) + " at the assignment " +
+                      FormatAssignment(error.Assignment, space) +
+                      "\nThe search stopped there, after " + Counted(found(), Found(request.Mode));
+  } catch (const std::exception& error) {
+    KeepWholeRows(rows);
+    outcome.Summary = std::string("The search stopped: ") + error.what() + ", after " +
+                      Counted(found(), Found(request.Mode));
+  }
+  return outcome;
+}
+
+}  // namespace ninesum

@@ -1,0 +1,169 @@
+// The table of a search's results, its sorting, and its text for the clipboard and for CSV.
+#include "app/solutiontable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <utility>
+
+#include "rtl/format.h"
+
+namespace ninesum {
+namespace {
+
+// A field of CSV, in double quotes where it holds a separator, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// An extended value with 21 significant digits, as answers without an exact value print, with
+// '.' as the decimal point whatever the locale.
+std::string PlainDecimal(Extended value) {
+  char text[64];
+  const std::to_chars_result written =
+      std::to_chars(std::begin(text), std::end(text), value, std::chars_format::general, 21);
+  return std::string(text, written.ptr);
+}
+
+// By the extended values, and where they are equal by the exact ones, those without first: an
+// order over all answers even where only some have an exact value.
+bool Less(const TAnswerValue& a, const TAnswerValue& b) {
+  if (a.Plain != b.Plain) return a.Plain < b.Plain;
+  if (a.Exact.has_value() != b.Exact.has_value()) return !a.Exact;
+  return a.Exact && *a.Exact < *b.Exact;
+}
+
+}  // namespace
+
+void TSolutionTable::SetRows(TSearchRows rows, const QString& valueHeader) {
+  beginResetModel();
+  Rows = std::move(rows);
+  ValueHeader = valueHeader;
+  Order.resize(Rows.Count());
+  std::iota(Order.begin(), Order.end(), std::size_t{0});
+  endResetModel();
+}
+
+void TSolutionTable::Clear() { SetRows({}, QString()); }
+
+bool TSolutionTable::HasValues() const { return !ValueHeader.isEmpty(); }
+
+int TSolutionTable::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(Order.size());
+}
+
+int TSolutionTable::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(Rows.Letters.size()) + (HasValues() ? 1 : 0);
+}
+
+QVariant TSolutionTable::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return Cell(Order[static_cast<std::size_t>(index.row())], index.column());
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+QVariant TSolutionTable::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= columnCount())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  if (static_cast<std::size_t>(section) < Rows.Letters.size())
+    return QString(QChar(u'A' + Rows.Letters[static_cast<std::size_t>(section)]));
+  return ValueHeader;
+}
+
+void TSolutionTable::sort(int column, Qt::SortOrder order) {
+  if (column >= columnCount()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const std::vector<std::size_t> before = Order;
+  std::iota(Order.begin(), Order.end(), std::size_t{0});
+  const std::size_t letters = Rows.Letters.size();
+  const auto sortBy = [&](auto less) {
+    if (order == Qt::AscendingOrder) {
+      std::stable_sort(Order.begin(), Order.end(), less);
+    } else {
+      std::stable_sort(Order.begin(), Order.end(),
+                       [&](std::size_t a, std::size_t b) { return less(b, a); });
+    }
+  };
+  if (column < 0) {
+    // The search order.
+  } else if (static_cast<std::size_t>(column) < letters) {
+    const auto digit = [&](std::size_t row) { return Rows.Digits[row * letters + column]; };
+    sortBy([&](std::size_t a, std::size_t b) { return digit(a) < digit(b); });
+  } else if (!Rows.Answers.empty()) {
+    sortBy([&](std::size_t a, std::size_t b) { return Less(Rows.Answers[a], Rows.Answers[b]); });
+  } else if (!Rows.Values.empty()) {
+    sortBy([&](std::size_t a, std::size_t b) { return Rows.Values[a] < Rows.Values[b]; });
+  }
+  std::vector<int> placeOf(Order.size());
+  for (std::size_t place = 0; place < Order.size(); ++place)
+    placeOf[Order[place]] = static_cast<int>(place);
+  const QModelIndexList moved = persistentIndexList();
+  QModelIndexList movedTo;
+  for (const QModelIndex& index : moved)
+    movedTo << this->index(placeOf[before[static_cast<std::size_t>(index.row())]], index.column());
+  changePersistentIndexList(moved, movedTo);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QString TSolutionTable::Cell(std::size_t row, int column) const {
+  const std::size_t letters = Rows.Letters.size();
+  if (static_cast<std::size_t>(column) < letters)
+    return QString::number(Rows.Digits[row * letters + static_cast<std::size_t>(column)]);
+  if (!Rows.Answers.empty()) return QString::fromStdString(FormatAnswer(Rows.Answers[row]));
+  return QString::fromStdString(FormatWhole(Rows.Values[row]));
+}
+
+std::string TSolutionTable::PlainCell(std::size_t row, int column) const {
+  const std::size_t letters = Rows.Letters.size();
+  if (static_cast<std::size_t>(column) < letters)
+    return std::to_string(Rows.Digits[row * letters + static_cast<std::size_t>(column)]);
+  if (!Rows.Answers.empty()) {
+    const TAnswerValue& answer = Rows.Answers[row];
+    if (!answer.Exact) return PlainDecimal(answer.Plain);
+    return answer.Exact->IsWhole() ? answer.Exact->ToGroupedInteger("") : answer.Exact->ToString();
+  }
+  return FormatWhole(Rows.Values[row], "");
+}
+
+QString TSolutionTable::RowsAsText(const QList<int>& rows) const {
+  QStringList lines;
+  for (const int place : rows) {
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+      cells << Cell(Order[static_cast<std::size_t>(place)], column);
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+std::string TSolutionTable::Csv() const {
+  std::string csv;
+  for (int column = 0; column < columnCount(); ++column) {
+    if (column > 0) csv += ',';
+    csv += CsvField(headerData(column, Qt::Horizontal).toString().toStdString());
+  }
+  csv += '\n';
+  for (const std::size_t row : Order) {
+    for (int column = 0; column < columnCount(); ++column) {
+      if (column > 0) csv += ',';
+      csv += CsvField(PlainCell(row, column));
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+}  // namespace ninesum

@@ -1,0 +1,420 @@
+// The puzzle window's set-up, its reading of the fields, and its search on a thread of its own.
+#include "app/u_puzzle.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/markededit.h"
+#include "app/solutiontable.h"
+#include "rtl/fpu.h"
+#include "ui_u_puzzle.h"
+
+namespace ninesum {
+
+// A search on its thread, what it has done so far, and what it found.
+struct TPuzzleForm::TRunning {
+  TRunning(TSearchRequest request, QString valueHeader)
+      : Request(std::move(request)), ValueHeader(std::move(valueHeader)) {}
+
+  const TSearchRequest Request;
+  const QString ValueHeader;
+  std::atomic<bool> Cancelled{false};
+  std::atomic<std::int64_t> Done{0}, Total{0};
+  TSearchOutcome Outcome;
+  std::unique_ptr<QThread> Thread;
+  // Where the focus was when the search started, for when it ends.
+  QPointer<QWidget> Focus;
+};
+
+namespace {
+
+// The puzzles of the README's examples.
+const TPuzzleFields Examples[] = {
+    {"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66", "1-9", false, "",
+     TValueListing::NewSmallest},
+    {"SEND + MORE = MONEY", "0-9", false, "MONEY", TValueListing::NewSmallest},
+    {"ABC % 7 = 1\nABC % 11 = 2", "0-9", false, "ABC", TValueListing::NewSmallest},
+    {"AB * C = DE or AB * C = ED", "1-9", false, "AB*C", TValueListing::NewSmallest},
+};
+
+// How an example reads in the menu: its conditions, and the digits and answer where it has them.
+QString ExampleTitle(const TPuzzleFields& example) {
+  QString title = QString::fromStdString(example.Conditions).replace('\n', " and ");
+  if (example.Digits != "1-9")
+    title += QStringLiteral(", over the digits ") + example.Digits.c_str();
+  if (!example.Answer.empty()) title += QStringLiteral(", answer ") + example.Answer.c_str();
+  return title;
+}
+
+// How often the progress bar follows the search.
+constexpr int ProgressInterval = 100;
+// The heights of the conditions field and, at first, of the summary, in lines of text.
+constexpr int ConditionLines = 4;
+constexpr int SummaryLines = 5;
+
+QString Key(const char* name) { return QStringLiteral("puzzle/") + QLatin1String(name); }
+
+// The index into `text` of the character that starts at byte `position` of its UTF-8 form.
+int IndexOf(const QString& text, std::size_t position) {
+  const QByteArray bytes = text.toUtf8();
+  const auto length = static_cast<qsizetype>(
+      std::min<std::size_t>(position, static_cast<std::size_t>(bytes.size())));
+  return static_cast<int>(QString::fromUtf8(bytes.constData(), length).size());
+}
+
+}  // namespace
+
+TPuzzleForm::TPuzzleForm(QWidget* parent)
+    : QDialog(parent),
+      Layout(std::make_unique<Ui::TPuzzleForm>()),
+      Settings(QStringLiteral("ninesum"), QStringLiteral("ninesum")) {
+  Layout->setupUi(this);
+  // A window of its own beside the main one, which closing the main one closes too.
+  setWindowFlag(Qt::WindowMinMaxButtonsHint);
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  Table = new TSolutionTable(this);
+  QTableView* table = Layout->SolutionsTable;
+  table->setModel(Table);
+  // Unsorted at first, and a third click on a column's header gives the search order back.
+  table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  table->horizontalHeader()->setSortIndicatorClearable(true);
+  table->setSortingEnabled(true);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+
+  auto* copy = new QAction(tr("&Copy"), table);
+  copy->setShortcuts(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &TPuzzleForm::CopySelectedRows);
+  auto* selectAll = new QAction(tr("Select &all"), table);
+  selectAll->setShortcuts(QKeySequence::SelectAll);
+  selectAll->setShortcutContext(Qt::WidgetShortcut);
+  connect(selectAll, &QAction::triggered, table, &QTableView::selectAll);
+  auto* save = new QAction(Layout->SaveButton->text(), table);
+  connect(save, &QAction::triggered, this, &TPuzzleForm::SaveAs);
+  table->addActions({copy, selectAll, save});
+  table->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  auto* examples = new QMenu(Layout->ExamplesButton);
+  for (const TPuzzleFields& example : Examples)
+    connect(examples->addAction(ExampleTitle(example)), &QAction::triggered, this,
+            [this, &example] { ShowExample(example); });
+  Layout->ExamplesButton->setMenu(examples);
+
+  // Room for a few conditions; more scroll.
+  QPlainTextEdit* conditions = Layout->ConditionsEdit;
+  conditions->setFixedHeight(
+      ConditionLines * conditions->fontMetrics().lineSpacing() +
+      2 * (conditions->frameWidth() + static_cast<int>(conditions->document()->documentMargin())));
+  const int lineHeight = Layout->SummaryView->fontMetrics().lineSpacing();
+  Layout->ResultsSplitter->setSizes({SummaryLines * lineHeight + 12, 1000});
+  Layout->ResultsSplitter->setStretchFactor(1, 1);
+
+  ProgressTimer.setInterval(ProgressInterval);
+  connect(&ProgressTimer, &QTimer::timeout, this, &TPuzzleForm::ShowProgress);
+  connect(Layout->SolveButton, &QPushButton::clicked, this, &TPuzzleForm::Solve);
+  connect(Layout->CancelButton, &QPushButton::clicked, this, &TPuzzleForm::Cancel);
+  connect(Layout->SaveButton, &QPushButton::clicked, this, &TPuzzleForm::SaveAs);
+  connect(Layout->CloseButton, &QPushButton::clicked, this, &QDialog::close);
+
+  LoadSettings();
+  connect(Layout->ConditionsEdit, &QPlainTextEdit::textChanged, this, &TPuzzleForm::ReadFields);
+  connect(Layout->DigitsEdit, &QLineEdit::textChanged, this, &TPuzzleForm::ReadFields);
+  connect(Layout->AnswerEdit, &QLineEdit::textChanged, this, &TPuzzleForm::ReadFields);
+  connect(Layout->LeadingZerosCheck, &QCheckBox::toggled, this, &TPuzzleForm::ReadFields);
+  connect(Layout->FallingRadio, &QRadioButton::clicked, this, [this] {
+    NumberListing = TValueListing::NewSmallest;
+    ReadFields();
+  });
+  connect(Layout->EveryWholeRadio, &QRadioButton::clicked, this, [this] {
+    NumberListing = TValueListing::EveryWhole;
+    ReadFields();
+  });
+  ColourMessages();
+  ShowSearching(false);
+  ReadFields();
+}
+
+TPuzzleForm::~TPuzzleForm() {
+  if (Running) {
+    Running->Cancelled = true;
+    Running->Thread->wait();
+  }
+  SaveGeometry();
+}
+
+TPuzzleFields TPuzzleForm::Fields() const {
+  TPuzzleFields fields;
+  fields.Conditions = Layout->ConditionsEdit->toPlainText().toStdString();
+  fields.Digits = Layout->DigitsEdit->text().toStdString();
+  fields.LeadingZeros = Layout->LeadingZerosCheck->isChecked();
+  fields.Answer = Layout->AnswerEdit->text().toStdString();
+  fields.Listing = NumberListing;
+  return fields;
+}
+
+void TPuzzleForm::ReadFields() {
+  const TReadFields read = ReadPuzzle(Fields());
+  // The mode follows what the conditions field holds: its solutions for conditions, one of the
+  // two listings for a number.
+  if (read.Kind) {
+    const bool conditions = *read.Kind == TValueKind::Truth;
+    Layout->EverySolutionRadio->setEnabled(conditions);
+    Layout->FallingRadio->setEnabled(!conditions);
+    Layout->EveryWholeRadio->setEnabled(!conditions);
+    (conditions                                    ? Layout->EverySolutionRadio
+     : NumberListing == TValueListing::NewSmallest ? Layout->FallingRadio
+                                                   : Layout->EveryWholeRadio)
+        ->setChecked(true);
+  }
+  const bool answer = read.Kind != TValueKind::Number;
+  Layout->AnswerLabel->setEnabled(answer);
+  Layout->AnswerEdit->setEnabled(answer);
+
+  struct TShown {
+    TPuzzleField Field;
+    QLabel* Message;
+    QWidget* Edit;
+    QString Text;
+  };
+  const TShown shown[] = {
+      {TPuzzleField::Conditions, Layout->ConditionsMessage, Layout->ConditionsEdit,
+       Layout->ConditionsEdit->toPlainText()},
+      {TPuzzleField::Digits, Layout->DigitsMessage, Layout->DigitsEdit, QString()},
+      {TPuzzleField::Answer, Layout->AnswerMessage, Layout->AnswerEdit, Layout->AnswerEdit->text()},
+  };
+  for (const TShown& field : shown) {
+    const auto problem =
+        std::find_if(read.Problems.begin(), read.Problems.end(),
+                     [&](const TFieldProblem& p) { return p.Field == field.Field; });
+    const QString message =
+        problem == read.Problems.end() ? QString() : QString::fromStdString(problem->Message);
+    const int mark = problem != read.Problems.end() && problem->Position
+                         ? IndexOf(field.Text, *problem->Position)
+                         : -1;
+    field.Message->setText(message);
+    field.Message->setVisible(!message.isEmpty());
+    field.Edit->setAccessibleDescription(message);
+    if (auto* edit = qobject_cast<TMarkedTextEdit*>(field.Edit)) edit->SetMark(mark);
+    if (auto* edit = qobject_cast<TMarkedLineEdit*>(field.Edit)) edit->SetMark(mark);
+  }
+
+  Request = read.Request;
+  Layout->SolveButton->setEnabled(Request && !Running);
+  SaveSettings();
+}
+
+void TPuzzleForm::ShowExample(const TPuzzleFields& example) {
+  Layout->ConditionsEdit->setPlainText(QString::fromStdString(example.Conditions));
+  Layout->DigitsEdit->setText(QString::fromStdString(example.Digits));
+  Layout->LeadingZerosCheck->setChecked(example.LeadingZeros);
+  Layout->AnswerEdit->setText(QString::fromStdString(example.Answer));
+  Layout->SolveButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TPuzzleForm::Solve() {
+  if (!Request || Running) return;
+  QString valueHeader;
+  if (Request->Mode != TSearchMode::EverySolution) {
+    valueHeader = tr("Value");
+  } else if (Request->Puzzle.Answer) {
+    valueHeader = Layout->AnswerEdit->text().trimmed();
+  }
+  Running = std::make_unique<TRunning>(*Request, valueHeader);
+  Running->Focus = QApplication::focusWidget();
+  TRunning* running = Running.get();
+  running->Thread.reset(QThread::create([running] {
+    // A new thread starts in its creator's floating-point mode; this makes sure of it.
+    SetFloatingPointMode();
+    running->Outcome =
+        RunSearch(running->Request, [running](std::int64_t done, std::int64_t total) {
+          running->Done = done;
+          running->Total = total;
+          return !running->Cancelled;
+        });
+  }));
+  connect(running->Thread.get(), &QThread::finished, this, &TPuzzleForm::SearchFinished);
+  Table->Clear();
+  Layout->SummaryView->setPlainText(tr("Searching…"));
+  ShowSearching(true);
+  ShowProgress();
+  ProgressTimer.start();
+  running->Thread->start();
+}
+
+void TPuzzleForm::Cancel() {
+  if (!Running) return;
+  Running->Cancelled = true;
+  Layout->CancelButton->setEnabled(false);
+}
+
+void TPuzzleForm::ShowProgress() {
+  if (!Running) return;
+  const std::int64_t total = Running->Total;
+  Layout->ProgressBar->setMaximum(static_cast<int>(std::max<std::int64_t>(total, 1)));
+  Layout->ProgressBar->setValue(static_cast<int>(Running->Done));
+}
+
+void TPuzzleForm::SearchFinished() {
+  if (!Running) return;
+  Running->Thread->wait();
+  ProgressTimer.stop();
+  const std::unique_ptr<TRunning> finished = std::move(Running);
+  Table->SetRows(std::move(finished->Outcome.Rows), finished->ValueHeader);
+  QHeaderView* header = Layout->SolutionsTable->horizontalHeader();
+  if (header->sortIndicatorSection() >= Table->columnCount())
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+  Table->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  // The value column takes the room that is left; a table of digits alone needs none.
+  header->setStretchLastSection(!finished->ValueHeader.isEmpty());
+  Layout->SolutionsTable->resizeColumnsToContents();
+  Layout->SummaryView->setPlainText(QString::fromStdString(finished->Outcome.Summary));
+  ShowSearching(false);
+  if (finished->Focus && finished->Focus->isEnabled()) {
+    finished->Focus->setFocus(Qt::OtherFocusReason);
+  } else {
+    Layout->SolutionsTable->setFocus(Qt::OtherFocusReason);
+  }
+  emit SearchEnded();
+}
+
+// While a search runs, its fields cannot change: the results always belong to the fields shown.
+void TPuzzleForm::ShowSearching(bool searching) {
+  Layout->Fields->setEnabled(!searching);
+  Layout->ExamplesButton->setEnabled(!searching);
+  Layout->SolveButton->setEnabled(!searching && Request);
+  Layout->ProgressBar->setVisible(searching);
+  Layout->CancelButton->setVisible(searching);
+  Layout->CancelButton->setEnabled(searching);
+  Layout->SaveButton->setEnabled(!searching && Table->columnCount() > 0);
+  if (searching) {
+    Layout->ProgressBar->setValue(0);
+    Layout->CancelButton->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TPuzzleForm::CopySelectedRows() {
+  QList<int> rows;
+  for (const QModelIndex& index : Layout->SolutionsTable->selectionModel()->selectedRows())
+    rows << index.row();
+  if (rows.isEmpty()) return;
+  std::sort(rows.begin(), rows.end());
+  QGuiApplication::clipboard()->setText(Table->RowsAsText(rows));
+}
+
+void TPuzzleForm::SaveAs() {
+  if (IsSearching() || Table->columnCount() == 0) return;
+  const QString folder = Settings.value(Key("folder"), QDir::homePath()).toString();
+  const QString path = QFileDialog::getSaveFileName(
+      this, tr("Save the solutions as CSV"), QDir(folder).filePath(QStringLiteral("solutions.csv")),
+      tr("CSV files (*.csv);;All files (*)"));
+  if (path.isEmpty()) return;
+  Settings.setValue(Key("folder"), QFileInfo(path).absolutePath());
+  SaveCsv(path);
+}
+
+bool TPuzzleForm::SaveCsv(const QString& path) {
+  const std::string csv = Table->Csv();
+  const auto writeAll = [&](QFileDevice& file) {
+    return file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+           static_cast<qint64>(csv.size());
+  };
+  QString error;
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile()) {
+    // A device or a pipe is written in place: a new file put in its place would not reach it.
+    QFile file(path);
+    if (!(file.open(QIODevice::WriteOnly) && writeAll(file) && file.flush()))
+      error = file.errorString();
+  } else {
+    QSaveFile file(path);
+    if (!(file.open(QIODevice::WriteOnly) && writeAll(file) && file.commit()))
+      error = file.errorString();
+  }
+  if (error.isEmpty()) return true;
+  auto* box = new QMessageBox(
+      QMessageBox::Critical, windowTitle(),
+      tr("Cannot save the solutions as %1: %2").arg(QDir::toNativeSeparators(path), error),
+      QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return false;
+}
+
+void TPuzzleForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && Running) {
+    Cancel();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TPuzzleForm::closeEvent(QCloseEvent* event) {
+  if (Running) {
+    Running->Cancelled = true;
+    Running->Thread->wait();
+    SearchFinished();
+  }
+  SaveGeometry();
+  QDialog::closeEvent(event);
+}
+
+void TPuzzleForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ColourMessages();
+}
+
+void TPuzzleForm::ColourMessages() {
+  const QColor colour = ProblemColour(palette().color(QPalette::Window));
+  for (QLabel* message :
+       {Layout->ConditionsMessage, Layout->DigitsMessage, Layout->AnswerMessage}) {
+    QPalette red = message->palette();
+    if (red.color(QPalette::WindowText) == colour) continue;
+    red.setColor(QPalette::WindowText, colour);
+    message->setPalette(red);
+  }
+}
+
+void TPuzzleForm::LoadSettings() {
+  Layout->ConditionsEdit->setPlainText(Settings.value(Key("conditions")).toString());
+  Layout->DigitsEdit->setText(Settings.value(Key("digits"), QStringLiteral("1-9")).toString());
+  Layout->LeadingZerosCheck->setChecked(Settings.value(Key("leadingZeros"), false).toBool());
+  Layout->AnswerEdit->setText(Settings.value(Key("answer")).toString());
+  NumberListing = Settings.value(Key("listing")).toString() == QLatin1String("everyWhole")
+                      ? TValueListing::EveryWhole
+                      : TValueListing::NewSmallest;
+  restoreGeometry(Settings.value(Key("geometry")).toByteArray());
+}
+
+void TPuzzleForm::SaveSettings() {
+  Settings.setValue(Key("conditions"), Layout->ConditionsEdit->toPlainText());
+  Settings.setValue(Key("digits"), Layout->DigitsEdit->text());
+  Settings.setValue(Key("leadingZeros"), Layout->LeadingZerosCheck->isChecked());
+  Settings.setValue(Key("answer"), Layout->AnswerEdit->text());
+  Settings.setValue(Key("listing"), NumberListing == TValueListing::EveryWhole
+                                        ? QStringLiteral("everyWhole")
+                                        : QStringLiteral("falling"));
+}
+
+void TPuzzleForm::SaveGeometry() {
+  if (isVisible()) Settings.setValue(Key("geometry"), saveGeometry());
+}
+
+}  // namespace ninesum

@@ -1,0 +1,1070 @@
+// The puzzle window as a user meets it: opened from the main window, a puzzle typed and solved to
+// exactly the command line's solutions and summary, a syntax error marked as it is typed, a long
+// search cancelled, the table sorted, copied and saved, and the fields remembered.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+#include <memory>
+
+#include "app/markededit.h"
+#include "app/solutiontable.h"
+#include "app/u_ninesum.h"
+#include "app/u_puzzle.h"
+#include "rtl/fpu.h"
+
+using ninesum::TForm1;
+using ninesum::TMarkedLineEdit;
+using ninesum::TMarkedTextEdit;
+using ninesum::TPuzzleForm;
+
+namespace {
+
+// A search that takes many seconds even on many cores: each line is a condition with powers
+// whose exponents are not whole, over ten letters.
+QString LongPuzzle() {
+  QStringList lines;
+  for (int k = 0; k < 20; ++k)
+    lines << QStringLiteral("A^(B/C) + D^(E/F) + G^(H/(I+J)) = %1").arg(20 + k);
+  return lines.join('\n');
+}
+
+struct TCliRun {
+  int Status = -1;
+  QStringList Out;
+  QString Error;
+};
+
+TCliRun RunCli(const QStringList& arguments) {
+  QProcess cli;
+  cli.start(QStringLiteral(NINESUM_CLI), arguments);
+  TCliRun run;
+  if (!cli.waitForFinished(120000)) return run;
+  run.Status = cli.exitCode();
+  run.Out = QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  run.Error = QString::fromUtf8(cli.readAllStandardError());
+  return run;
+}
+
+// The cells of a line of ninesum-cli's, f(7,5,1)=10,652: each digit, and the value after '='.
+QStringList CellsOf(const QString& line) {
+  const qsizetype close = line.indexOf(')');
+  QStringList cells = line.mid(2, close - 2).split(',');
+  if (close + 1 < line.size()) cells << line.mid(close + 2);
+  return cells;
+}
+
+// ninesum-cli's result lines as cells, and the summary after them, for a puzzle or a formula.
+struct TListing {
+  QList<QStringList> Rows;
+  QString Summary;
+};
+
+TListing ListingOf(const TCliRun& run) {
+  TListing listing;
+  QStringList summary;
+  for (const QString& line : run.Out) {
+    // The line that names the letters, f(D,E,M,N,O,R,S,Y)=X, is the table's header instead.
+    const bool pattern = line.startsWith("f(") && line.at(2).isLetter();
+    if (line.startsWith("f(") && !pattern && summary.isEmpty()) {
+      listing.Rows << CellsOf(line);
+    } else if (!pattern) {
+      summary << line;
+    }
+  }
+  listing.Summary = summary.join('\n');
+  return listing;
+}
+
+QList<QStringList> TableRows(const QAbstractItemModel& table) {
+  QList<QStringList> rows;
+  for (int row = 0; row < table.rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < table.columnCount(); ++column)
+      cells << table.index(row, column).data().toString();
+    rows << cells;
+  }
+  return rows;
+}
+
+QStringList Headers(const QAbstractItemModel& table) {
+  QStringList headers;
+  for (int column = 0; column < table.columnCount(); ++column)
+    headers << table.headerData(column, Qt::Horizontal).toString();
+  return headers;
+}
+
+QStringList Column(const QAbstractItemModel& table, int column) {
+  QStringList cells;
+  for (int row = 0; row < table.rowCount(); ++row)
+    cells << table.index(row, column).data().toString();
+  return cells;
+}
+
+// WCAG's contrast ratio of two colours, from 1 (none) to 21 (black on white).
+double ContrastRatio(const QColor& one, const QColor& other) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double channel) {
+      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+  };
+  const double lighter = std::max(luminance(one), luminance(other));
+  const double darker = std::min(luminance(one), luminance(other));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+QPalette DarkPalette() {
+  QPalette dark(Qt::white, QColor(66, 66, 66), QColor(90, 90, 90), QColor(30, 30, 30),
+                QColor(60, 60, 60), Qt::white, Qt::white, QColor(35, 35, 35), QColor(53, 53, 53));
+  return dark;
+}
+
+QPalette LightPalette() {
+  return QPalette(Qt::black, QColor(240, 240, 240), Qt::white, QColor(160, 160, 160),
+                  QColor(200, 200, 200), Qt::black, Qt::white, Qt::white, QColor(240, 240, 240));
+}
+
+// Types `text` key by key, as QTest::keyClicks does for the characters it knows keys for, and
+// as an input method does for the others.
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(widget, c.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+// A menu entry's text as it reads, without its mnemonic and its shortcut.
+QString WithoutMnemonic(QString text) { return text.remove('&').section('\t', 0, 0); }
+
+}  // namespace
+
+class PuzzleWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { StartPalette = QApplication::palette(); }
+
+  void init() {
+    QTest::failOnWarning(QRegularExpression("No such slot"));
+    QSettings(QStringLiteral("ninesum"), QStringLiteral("ninesum")).clear();
+    Form = std::make_unique<TPuzzleForm>();
+    Form->show();
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+  }
+
+  void cleanup() {
+    Form.reset();
+    QApplication::setPalette(StartPalette);
+  }
+
+  // The main window: Ctrl+P from each of its controls opens the puzzle window once, in front,
+  // with the focus in the conditions, and leaves every control of the main window as it was.
+  void CtrlPOpensThePuzzleWindow_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Button1") << "Button1";
+    QTest::newRow("ListBox1") << "ListBox1";
+    QTest::newRow("Memo1") << "Memo1";
+  }
+  void CtrlPOpensThePuzzleWindow() {
+    QFETCH(QString, focus);
+    Form.reset();
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QList<QPair<QString, QRect>> controls;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      controls << qMakePair(child->objectName(), child->geometry());
+    const QString memoText = form.Memo1->toPlainText();
+    auto* control = form.findChild<QWidget*>(focus);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, Qt::Key_P, Qt::ControlModifier);
+    TPuzzleForm* puzzle = form.PuzzleWindow();
+    QVERIFY(puzzle != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(puzzle));
+    QTRY_COMPARE(QApplication::focusWidget(), puzzle->findChild<QWidget*>("ConditionsEdit"));
+
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(form.PuzzleWindow(), puzzle);
+    QVERIFY(QTest::qWaitForWindowActive(puzzle));
+
+    QList<QPair<QString, QRect>> after;
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      after << qMakePair(child->objectName(), child->geometry());
+    QCOMPARE(after, controls);
+    QCOMPARE(form.Memo1->toPlainText(), memoText);
+    QCOMPARE(form.ListBox1->count(), 0);
+  }
+
+  // The list's context menu: Copy, Copy all, and the puzzle window, which a click opens.
+  void TheListsContextMenuOpensThePuzzleWindow() {
+    Form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList entries;
+    QTimer::singleShot(0, &form, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) entries << WithoutMnemonic(action->text());
+      QAction* puzzle = menu->actions().last();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(puzzle).center());
+    });
+    QTimer::singleShot(10000, &form, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                            form.ListBox1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form.ListBox1->viewport(), &event);
+    QCOMPARE(entries, QStringList({"Copy", "Copy all", "", "Solve a puzzle of your own…"}));
+    QVERIFY(form.PuzzleWindow() != nullptr);
+    QTRY_VERIFY(form.PuzzleWindow()->isVisible());
+  }
+
+  // The memo's context menu keeps the memo's own entries and adds the puzzle window after them.
+  void TheMemosContextMenuOpensThePuzzleWindow() {
+    Form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QPoint at(30, 30);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.Memo1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(form.Memo1->viewport(), &event);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions()) entries << WithoutMnemonic(action->text());
+    QVERIFY2(entries.contains("Select All") && entries.contains("Paste"),
+             qPrintable(entries.join('|')));
+    QAction* puzzle = menu->actions().last();
+    QCOMPARE(WithoutMnemonic(puzzle->text()), QString("Solve a puzzle of your own…"));
+    QCOMPARE(puzzle->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(puzzle).center());
+    QVERIFY(form.PuzzleWindow() != nullptr);
+    QTRY_VERIFY(form.PuzzleWindow()->isVisible());
+  }
+
+  void CopyAllCopiesEveryLineOfTheList() {
+    Form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    QAction* copyAll = form.ListBox1->actions().at(1);
+    QCOMPARE(WithoutMnemonic(copyAll->text()), QString("Copy all"));
+    copyAll->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString("f(2,1,5,6,3,7,8,4,9)=672\nf(2,1,6,8,4,7,9,3,5)=435\n"
+                     "f(4,2,7,5,8,1,9,6,3)=132\nf(5,9,1,7,3,2,8,4,6)=70"));
+  }
+
+  // Where to find the shortcut: the status bar's tooltip, also over its panel.
+  void TheStatusBarTellsOfTheShortcut() {
+    Form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* panel = form.StatusBar1->findChild<QLabel*>();
+    const QPoint at = panel->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, panel->mapToGlobal(at));
+    QApplication::sendEvent(panel, &help);
+    QTRY_VERIFY2(QToolTip::text().contains("Ctrl+P"), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+  }
+
+  // Closing the main window ends the program, also while the puzzle window is open.
+  void ClosingTheMainWindowEndsTheEventLoop() {
+    Form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.OpenPuzzleForm();
+    QVERIFY(QTest::qWaitForWindowExposed(form.PuzzleWindow()));
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, &form, &QWidget::close);
+    // Ends a loop that the close does not end, and goes with this test.
+    QTimer tooLong;
+    tooLong.setSingleShot(true);
+    connect(&tooLong, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    tooLong.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(lastClosed.count(), 1);
+  }
+
+  // Typed as a user types, with Shift+Enter between conditions and Enter to solve, each puzzle
+  // fills the table with ninesum-cli's solutions for it, in its order, and the summary with its
+  // summary.
+  void EnterFillsTheTableWithTheCommandLinesSolutions_data() {
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<bool>("leadingZeros");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("everyWhole");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("cli");
+    // Where the command line prints none after a formula's values: the window's, by hand.
+    QTest::addColumn<QString>("summary");
+    const QString famous = "A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66";
+    const QStringList nine = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+    QTest::newRow("the famous equation") << QStringList{famous} << "1-9" << false << "" << false
+                                         << nine << QStringList{famous} << "";
+    QTest::newRow("an alphametic over 0 to 9 with its answer")
+        << QStringList{"SEND + MORE = MONEY"} << "0-9" << false << "MONEY" << false
+        << QStringList{"D", "E", "M", "N", "O", "R", "S", "Y", "MONEY"}
+        << QStringList{"--digits", "0-9", "--answer", "MONEY", "SEND + MORE = MONEY"} << "";
+    QTest::newRow("two conditions on two lines")
+        << QStringList{"ABC % 7 = 1", "ABC % 11 = 2"} << "0-9" << false << "ABC" << false
+        << QStringList{"A", "B", "C", "ABC"}
+        << QStringList{"--digits", "0-9", "--answer", "ABC", "ABC % 7 = 1", "ABC % 11 = 2"} << "";
+    QTest::newRow("two conditions joined with and")
+        << QStringList{"ABC % 7 = 1 and ABC % 11 = 2"} << "0-9" << false << "ABC" << false
+        << QStringList{"A", "B", "C", "ABC"}
+        << QStringList{"--digits", "0-9", "--answer", "ABC", "ABC % 7 = 1", "ABC % 11 = 2"} << "";
+    QTest::newRow("several forms")
+        << QStringList{"AB * C = DE or AB * C = ED"} << "1-9" << false << "AB*C" << false
+        << QStringList{"A", "B", "C", "D", "E", "AB*C"}
+        << QStringList{"--answer", "AB*C", "AB * C = DE or AB * C = ED"} << "";
+    QTest::newRow("answers that are fractions")
+        << QStringList{"A + B = 5"} << "1-4" << false << "A/B" << false
+        << QStringList{"A", "B", "A/B"}
+        << QStringList{"--digits", "1-4", "--answer", "A/B", "A + B = 5"} << "";
+    QTest::newRow("leading zeros allowed")
+        << QStringList{"AB = 3", "B = 3"} << "0-9" << true << "" << false << QStringList{"A", "B"}
+        << QStringList{"--digits", "0-9", "--leading-zeros", "AB = 3", "B = 3"} << "";
+    QTest::newRow("a list of digits and division by zero")
+        << QStringList{"A/B = C"} << "0,2,4,6,8" << false << "" << false
+        << QStringList{"A", "B", "C"} << QStringList{"--digits", "0,2,4,6,8", "A/B = C"} << "";
+    QTest::newRow("no solution") << QStringList{"A + B = 20"} << "1-9" << false << "" << false
+                                 << QStringList{"A", "B"} << QStringList{"A + B = 20"} << "";
+    QTest::newRow("ten letters over 0 to 9")
+        << QStringList{"ABCDE - FGHIJ = 11111"} << "0-9" << false << "" << false
+        << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+        << QStringList{"--digits", "0-9", "ABCDE - FGHIJ = 11111"} << "";
+    QTest::newRow("falling whole values, as the fourth button")
+        << QStringList{"(A/B)^C+(D/E)^F+(G/H)^I=?"} << "1-9" << false << "" << false
+        << nine + QStringList{"Value"} << QStringList{"4"}
+        << "4 new smallest whole values among 362,880 assignments; the smallest is 70";
+    QTest::newRow("every whole value")
+        << QStringList{"A/I"} << "1-9" << false << "" << true << nine + QStringList{"Value"}
+        << QStringList{"--whole", "A/I"} << "70,560 whole values among 362,880 assignments";
+  }
+  void EnterFillsTheTableWithTheCommandLinesSolutions() {
+    QFETCH(QStringList, conditions);
+    QFETCH(QString, digits);
+    QFETCH(bool, leadingZeros);
+    QFETCH(QString, answer);
+    QFETCH(bool, everyWhole);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, cli);
+    QFETCH(QString, summary);
+    auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    for (int line = 0; line < conditions.size(); ++line) {
+      if (line > 0) QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+      QTest::keyClicks(edit, conditions[line]);
+    }
+    QCOMPARE(edit->toPlainText(), conditions.join('\n'));
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), digits);
+    if (leadingZeros)
+      QTest::mouseClick(Form->findChild<QCheckBox*>("LeadingZerosCheck"), Qt::LeftButton);
+    if (answer.isEmpty() == false) Retype(Form->findChild<QLineEdit*>("AnswerEdit"), answer);
+    if (everyWhole)
+      QTest::mouseClick(Form->findChild<QRadioButton*>("EveryWholeRadio"), Qt::LeftButton);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(Form->IsSearching() || Form->Solutions().columnCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form->IsSearching(), 60000);
+    QCOMPARE(edit->toPlainText(), conditions.join('\n'));
+
+    const TCliRun run = RunCli(cli);
+    QVERIFY2(run.Status == 0 || run.Status == 4, qPrintable(run.Error));
+    const TListing expected = ListingOf(run);
+    QCOMPARE(Headers(Form->Solutions()), headers);
+    QCOMPARE(TableRows(Form->Solutions()), expected.Rows);
+    QCOMPARE(Summary(), summary.isEmpty() ? expected.Summary : summary);
+  }
+
+  // Formulas of any letters and digits, which the command line lists over A to I alone; the
+  // values worked out by hand.
+  void AFormulasValuesOverOtherLettersAndDigits_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<bool>("everyWhole");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("summary");
+    // JK over 0 to 2, J not 0: 10, 12, 20 and 21.
+    QTest::newRow("every whole value") << "JK"
+                                       << "0-2" << true
+                                       << QList<QStringList>{{"1", "0", "10"},
+                                                             {"1", "2", "12"},
+                                                             {"2", "0", "20"},
+                                                             {"2", "1", "21"}}
+                                       << "4 whole values among 4 assignments";
+    QTest::newRow("falling whole values")
+        << "J - K"
+        << "1-3" << false << QList<QStringList>{{"1", "2", "-1"}, {"1", "3", "-2"}}
+        << "2 new smallest whole values among 6 assignments; the smallest is -2";
+    // J/K over 1 and 2 is 1/2 or 2.
+    QTest::newRow("one whole value") << "J/K"
+                                     << "1,2" << true << QList<QStringList>{{"2", "1", "2"}}
+                                     << "1 whole value among 2 assignments";
+    QTest::newRow("no whole value below a million")
+        << "J*K*1000000"
+        << "1,2" << false << QList<QStringList>{}
+        << "No whole value below 1,000,000 among 2 assignments";
+  }
+  void AFormulasValuesOverOtherLettersAndDigits() {
+    QFETCH(QString, formula);
+    QFETCH(QString, digits);
+    QFETCH(bool, everyWhole);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, summary);
+    QTest::keyClicks(Form->findChild<QWidget*>("ConditionsEdit"), formula);
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), digits);
+    auto* every = Form->findChild<QRadioButton*>("EveryWholeRadio");
+    auto* falling = Form->findChild<QRadioButton*>("FallingRadio");
+    QVERIFY(every->isEnabled() && falling->isEnabled());
+    QVERIFY(!Form->findChild<QWidget*>("EverySolutionRadio")->isEnabled());
+    QVERIFY(!Form->findChild<QWidget*>("AnswerEdit")->isEnabled());
+    QTest::mouseClick(everyWhole ? every : falling, Qt::LeftButton);
+    QTest::mouseClick(Form->findChild<QPushButton*>("SolveButton"), Qt::LeftButton);
+    QTRY_VERIFY(!Form->IsSearching());
+    QCOMPARE(Headers(Form->Solutions()), QStringList({"J", "K", "Value"}));
+    QCOMPARE(TableRows(Form->Solutions()), rows);
+    QCOMPARE(Summary(), summary);
+  }
+
+  // A floating-point error stops a formula's search, with the command line's message.
+  void AFloatingPointErrorStopsTheSearchAtItsAssignment() {
+    QTest::keyClicks(Form->findChild<QWidget*>("ConditionsEdit"), "A/(B-B)");
+    QTest::mouseClick(Form->findChild<QPushButton*>("SolveButton"), Qt::LeftButton);
+    QTRY_VERIFY(!Form->IsSearching());
+    const TCliRun run = RunCli({"A/(B-B)"});
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(Summary(), run.Error.trimmed().remove("ninesum-cli: ") +
+                            "\nThe search stopped there, after 0 new smallest whole values");
+    QCOMPARE(Form->Solutions().rowCount(), 0);
+    QVERIFY(Form->findChild<QWidget*>("SolveButton")->isEnabled());
+  }
+
+  // Each character typed reads the fields again: a field that does not parse shows the command
+  // line's message beside it and marks the place, and Solve is disabled, until it is mended.
+  void AProblemIsMarkedAsItIsTyped_data() {
+    QTest::addColumn<QString>("conditions");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("mark");
+    // The command line's arguments for the same puzzle, whose message must contain the window's.
+    QTest::addColumn<QStringList>("cli");
+    const QString operand = "expected a letter A to Z, a number, a function, '-' or '(' here";
+    QTest::newRow("operator for an operand")
+        << "A+*B"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 3: " + operand << 2 << QStringList{"A+*B"};
+    QTest::newRow("nothing after the operator")
+        << "A+"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 3: " + operand << 2 << QStringList{"A+"};
+    QTest::newRow("a character of two bytes")
+        << "SEND + MORE = MON€Y"
+        << "0-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 18: expected an operator (+ - * / % ^), a "
+           "comparison, 'and', 'or', ')' or the end of the formula here"
+        << 17 << QStringList{"SEND + MORE = MON€Y"};
+    // The only place a parser gives after characters of two bytes: where the text grows too long.
+    QTest::newRow("too long, counted in characters")
+        << QString(600, QChar(0xE9)) << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 501: the formula is too long: at most 1000 bytes"
+        << 500 << QStringList{QString(600, QChar(0xE9))};
+    QTest::newRow("unknown function")
+        << "cbrt(A) = 2"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 1: unknown word 'cbrt': the functions are sqrt "
+           "and abs, and 'and' and 'or' join conditions"
+        << 0 << QStringList{"cbrt(A) = 2"};
+    QTest::newRow("a condition missing before and")
+        << "A + B = and C = D"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "the formula does not parse at column 9: expected a condition before 'and'" << 8
+        << QStringList{"A + B = and C = D"};
+    QTest::newRow("the second line") << "A = B\nC <"
+                                     << "1-9"
+                                     << ""
+                                     << "Conditions"
+                                     << "line 2: the formula does not parse at column 4: " + operand
+                                     << 9 << QStringList{"A = B", "C <"};
+    QTest::newRow("the third line, after a blank one")
+        << "A = B\n\nC <"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "line 3: the formula does not parse at column 4: " + operand << 10
+        << QStringList{"A = B", "C <"};
+    QTest::newRow("a number among conditions")
+        << "A = B\nA + B"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "line 2: 'A + B' is a number, and a puzzle needs conditions such as A + B = C" << -1
+        << QStringList{"--solve", "A + B"};
+    QTest::newRow("an answer that does not parse")
+        << "A < B"
+        << "1-9"
+        << "A +"
+        << "Answer"
+        << "the answer does not parse at column 4: " + operand << 3
+        << QStringList{"--answer", "A +", "A < B"};
+    QTest::newRow("an answer that is a condition")
+        << "A < B"
+        << "1-9"
+        << "A = B"
+        << "Answer"
+        << "the answer 'A = B' is a condition, not a number" << -1
+        << QStringList{"--answer", "A = B", "A < B"};
+    QTest::newRow("digits that are no digits")
+        << "A = B"
+        << "1-x"
+        << ""
+        << "Digits"
+        << "expected digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) or both (1-4,7), "
+           "not '1-x': '1-x'"
+        << -1 << QStringList{"--digits", "1-x", "A = B"};
+    QTest::newRow("more letters than digits")
+        << "A + B = CD"
+        << "1-3"
+        << ""
+        << "Digits"
+        << "the puzzle has 4 letters, each a different digit, but there are only 3 digits" << -1
+        << QStringList{"--digits", "1-3", "A + B = CD"};
+  }
+  void AProblemIsMarkedAsItIsTyped() {
+    QFETCH(QString, conditions);
+    QFETCH(QString, digits);
+    QFETCH(QString, answer);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    QFETCH(int, mark);
+    QFETCH(QStringList, cli);
+    auto* solve = Form->findChild<QPushButton*>("SolveButton");
+    auto* conditionsEdit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), digits);
+    Retype(Form->findChild<QLineEdit*>("AnswerEdit"), answer);
+    const QStringList lines = conditions.split('\n');
+    for (int line = 0; line < lines.size(); ++line) {
+      if (line > 0) QTest::keyClick(conditionsEdit, Qt::Key_Return, Qt::ShiftModifier);
+      Type(conditionsEdit, lines[line]);
+    }
+    auto* label = Form->findChild<QLabel*>(field + "Message");
+    QCOMPARE(label->text(), message);
+    QVERIFY(label->isVisible());
+    QVERIFY(!solve->isEnabled());
+    auto* edit = Form->findChild<QWidget*>(field + "Edit");
+    if (auto* text = qobject_cast<TMarkedTextEdit*>(edit)) {
+      QCOMPARE(text->Mark(), mark);
+      if (mark >= 0) {
+        // Drawn under the marked character, where the text cursor stands before it.
+        QTextCursor at(text->document());
+        at.setPosition(mark);
+        QCOMPARE(text->MarkRect().left(), text->cursorRect(at).left());
+      }
+    } else if (auto* line = qobject_cast<TMarkedLineEdit*>(edit)) {
+      QCOMPARE(line->Mark(), mark);
+    }
+    QCOMPARE(edit->accessibleDescription(), message);
+    for (const char* other : {"Conditions", "Digits", "Answer"})
+      if (field != other)
+        QVERIFY(Form->findChild<QLabel*>(QString(other) + "Message")->text().isEmpty());
+
+    // Enter neither solves nor starts a new line.
+    QTest::keyClick(conditionsEdit, Qt::Key_Return);
+    QVERIFY(!Form->IsSearching());
+    QCOMPARE(conditionsEdit->toPlainText(), conditions);
+
+    const TCliRun run = RunCli(cli);
+    QCOMPARE(run.Status, 2);
+    // Without the line, which the command line names by its argument, and with --digits for the
+    // field of the digits.
+    QString plain = message.section(": ", message.startsWith("line ") ? 1 : 0);
+    if (plain.startsWith("expected digits")) plain.replace(0, 9, "--digits needs ");
+    QVERIFY2(run.Error.contains(plain), qPrintable(run.Error));
+
+    // Mended, the field reads, and the mark and the message go.
+    if (field == "Conditions") {
+      conditionsEdit->setPlainText("A < B");
+    } else if (field == "Answer") {
+      Retype(Form->findChild<QLineEdit*>("AnswerEdit"), "A");
+    } else {
+      Retype(Form->findChild<QLineEdit*>("DigitsEdit"), "0-9");
+    }
+    QVERIFY(label->text().isEmpty());
+    QVERIFY(solve->isEnabled());
+    if (auto* text = qobject_cast<TMarkedTextEdit*>(edit)) QCOMPARE(text->Mark(), -1);
+    if (auto* line = qobject_cast<TMarkedLineEdit*>(edit)) QCOMPARE(line->Mark(), -1);
+  }
+
+  void NothingToSolveWhileTheConditionsAreBlank() {
+    auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    QVERIFY(edit->toPlainText().isEmpty());
+    QVERIFY(!Form->findChild<QWidget*>("SolveButton")->isEnabled());
+    QTest::keyClicks(edit, "   ");
+    QVERIFY(!Form->findChild<QWidget*>("SolveButton")->isEnabled());
+    QVERIFY(Form->findChild<QLabel*>("ConditionsMessage")->text().isEmpty());
+  }
+
+  // A long search runs off the GUI thread: the progress bar moves, and however it is stopped,
+  // it stops, keeps what it counted, and leaves the window ready for the next puzzle.
+  void CancellingALongSearchStopsIt_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("closing the window") << "close";
+  }
+  void CancellingALongSearchStopsIt() {
+    QFETCH(QString, how);
+    auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    edit->setPlainText(LongPuzzle());
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), "0-9");
+    auto* solve = Form->findChild<QPushButton*>("SolveButton");
+    auto* cancel = Form->findChild<QPushButton*>("CancelButton");
+    auto* progress = Form->findChild<QProgressBar*>("ProgressBar");
+    QVERIFY(!cancel->isVisible() && !progress->isVisible());
+    QTest::mouseClick(solve, Qt::LeftButton);
+    QVERIFY(Form->IsSearching());
+    QVERIFY(cancel->isVisible() && progress->isVisible());
+    QVERIFY(!solve->isEnabled());
+    QVERIFY(!edit->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 30000);
+    QCOMPARE(progress->maximum(), 3628800);
+    QVERIFY(Form->IsSearching());
+
+    QSignalSpy ended(Form.get(), &TPuzzleForm::SearchEnded);
+    if (how == "button") {
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    } else if (how == "escape") {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      Form->close();
+      QVERIFY(!Form->isVisible());
+    }
+    QTRY_VERIFY(!Form->IsSearching());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY2(Summary().startsWith("Cancelled after ") && Summary().endsWith(" of 3,628,800 "
+                                                                            "assignments, with 0 "
+                                                                            "solutions so far"),
+             qPrintable(Summary()));
+    QVERIFY(!cancel->isVisible() && !progress->isVisible());
+    QCOMPARE(Headers(Form->Solutions()).size(), 10);
+
+    QCOMPARE(Form->isVisible(), how != "close");
+    Form->show();
+    QVERIFY(edit->isEnabled());
+    edit->setPlainText("A + B = C");
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), "1-4");
+    QTest::mouseClick(solve, Qt::LeftButton);
+    QTRY_VERIFY(!Form->IsSearching());
+    QCOMPARE(
+        TableRows(Form->Solutions()),
+        QList<QStringList>({{"1", "2", "3"}, {"1", "3", "4"}, {"2", "1", "3"}, {"3", "1", "4"}}));
+  }
+
+  // Destroyed with its search running, as when the program ends, the window stops the search.
+  void ASearchEndsWithItsWindow() {
+    Form->findChild<TMarkedTextEdit*>("ConditionsEdit")->setPlainText(LongPuzzle());
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), "0-9");
+    QTest::mouseClick(Form->findChild<QPushButton*>("SolveButton"), Qt::LeftButton);
+    QVERIFY(Form->IsSearching());
+    QTRY_VERIFY_WITH_TIMEOUT(Form->findChild<QProgressBar*>("ProgressBar")->value() > 0, 30000);
+    // Left to run, the search would take far longer than this: the bound tells a search that
+    // stops from one that runs on, however fast the machine.
+    QElapsedTimer destroying;
+    destroying.start();
+    Form.reset();
+    QVERIFY2(destroying.elapsed() < 10000, qPrintable(QString::number(destroying.elapsed())));
+  }
+
+  // The rows picked by a click and a Ctrl+click, in the order shown, a line each with tabs.
+  void CtrlCCopiesTheSelectedRows() {
+    Solve({"ABC % 7 = 1", "ABC % 11 = 2"}, "0-9", "ABC");
+    auto* table = Form->findChild<QTableView*>("SolutionsTable");
+    ClickRow(table, 2, Qt::NoModifier);
+    ClickRow(table, 0, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("before");
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("1\t3\t4\t134\n5\t1\t9\t519"));
+
+    // Sorted by the answer from the largest, the same two rows come out in that order.
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      HeaderPoint(table, 3));
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      HeaderPoint(table, 3));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("5\t1\t9\t519\n1\t3\t4\t134"));
+
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text().count('\n'), 8);
+  }
+
+  // A click on a header sorts by that column, numerically; a second from the largest, and a
+  // third gives the search order back. Rows that tie keep their search order.
+  void AHeaderSortsTheTable_data() {
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addColumn<QStringList>("descending");
+    QTest::newRow("values, as numbers")
+        << QStringList{"(A/B)^C+(D/E)^F+(G/H)^I"} << "1-9"
+        << "" << 9 << QStringList{"672", "435", "132", "70"}
+        << QStringList{"70", "132", "435", "672"} << QStringList{"672", "435", "132", "70"};
+    // A^B*100 where A > B, over 1 to 4: 200, 300, 900, 400, 1,600 and 6,400.
+    QTest::newRow("answers with grouped digits")
+        << QStringList{"A > B"} << "1-4"
+        << "A^B*100" << 2 << QStringList{"200", "300", "900", "400", "1,600", "6,400"}
+        << QStringList{"200", "300", "400", "900", "1,600", "6,400"}
+        << QStringList{"6,400", "1,600", "900", "400", "300", "200"};
+    // The digits of C: 4, 5, 9, 6, 3, 0, 7, 4, 1; the two 4s stay in their order either way.
+    QTest::newRow("a letter's digits, with ties")
+        << QStringList{"ABC % 7 = 1", "ABC % 11 = 2"} << "0-9"
+        << "ABC" << 2 << QStringList{"134", "365", "519", "596", "673", "750", "827", "904", "981"}
+        << QStringList{"750", "981", "673", "134", "904", "365", "596", "827", "519"}
+        << QStringList{"519", "827", "596", "365", "134", "904", "673", "981", "750"};
+    // Enough rows that an unstable sort would mix up those with the same B.
+    QTest::newRow("many ties") << QStringList{"A < B"} << "1-9"
+                               << "AB" << 1
+                               << QStringList{"12", "13", "14", "15", "16", "17", "18", "19", "23",
+                                              "24", "25", "26", "27", "28", "29", "34", "35", "36",
+                                              "37", "38", "39", "45", "46", "47", "48", "49", "56",
+                                              "57", "58", "59", "67", "68", "69", "78", "79", "89"}
+                               << QStringList{"12", "13", "23", "14", "24", "34", "15", "25", "35",
+                                              "45", "16", "26", "36", "46", "56", "17", "27", "37",
+                                              "47", "57", "67", "18", "28", "38", "48", "58", "68",
+                                              "78", "19", "29", "39", "49", "59", "69", "79", "89"}
+                               << QStringList{"19", "29", "39", "49", "59", "69", "79", "89", "18",
+                                              "28", "38", "48", "58", "68", "78", "17", "27", "37",
+                                              "47", "57", "67", "16", "26", "36", "46", "56", "15",
+                                              "25", "35", "45", "14", "24", "34", "13", "23", "12"};
+  }
+  void AHeaderSortsTheTable() {
+    QFETCH(QStringList, conditions);
+    QFETCH(QString, digits);
+    QFETCH(QString, answer);
+    QFETCH(int, column);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, ascending);
+    QFETCH(QStringList, descending);
+    Solve(conditions, digits, answer);
+    auto* table = Form->findChild<QTableView*>("SolutionsTable");
+    const int last = Form->Solutions().columnCount() - 1;
+    QCOMPARE(Column(Form->Solutions(), last), found);
+    for (const QStringList& order : {ascending, descending, found}) {
+      QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                        HeaderPoint(table, column));
+      QCOMPARE(Column(Form->Solutions(), last), order);
+    }
+  }
+
+  // What a spreadsheet reads: the header, then every row as shown, the numbers without grouping.
+  void SavesTheTableAsCsv_data() {
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("csv");
+    QTest::newRow("an answer of five digits") << QStringList{"SEND + MORE = MONEY"} << "0-9"
+                                              << "MONEY"
+                                              << "D,E,M,N,O,R,S,Y,MONEY\n7,5,1,6,0,8,9,2,10652\n";
+    QTest::newRow("fractions") << QStringList{"A + B = 5"} << "1-4"
+                               << "A/B"
+                               << "A,B,A/B\n1,4,1/4\n2,3,2/3\n3,2,3/2\n4,1,4\n";
+    QTest::newRow("no answer") << QStringList{"A + B = 3"} << "1-9"
+                               << ""
+                               << "A,B\n1,2\n2,1\n";
+    QTest::newRow("no solution") << QStringList{"A + B = 30"} << "1-9"
+                                 << "A*B"
+                                 << "A,B,A*B\n";
+    QTest::newRow("values") << QStringList{"A/BC+D/EF+G/HI"} << "1-9"
+                            << ""
+                            << "A,B,C,D,E,F,G,H,I,Value\n5,3,4,7,6,8,9,1,2,1\n";
+  }
+  void SavesTheTableAsCsv() {
+    QFETCH(QStringList, conditions);
+    QFETCH(QString, digits);
+    QFETCH(QString, answer);
+    QFETCH(QString, csv);
+    Solve(conditions, digits, answer);
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("solutions.csv");
+    QVERIFY(Form->SaveCsv(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), csv);
+  }
+
+  // The button asks where, in a file dialog, and saves there.
+  void SaveAsAsksForAFile() {
+    Solve({"A + B = 3"}, "1-9", "");
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("chosen.csv");
+    bool asked = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, Form.get(), [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      answer.stop();
+      asked = true;
+      // As a user types the file's name, and Enter.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      name->selectAll();
+      QTest::keyClicks(name, path);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    answer.start(50);
+    // Should the dialog not be found, it must not wait for ever.
+    QTimer::singleShot(10000, Form.get(), [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    QTest::mouseClick(Form->findChild<QPushButton*>("SaveButton"), Qt::LeftButton);
+    QVERIFY(asked);
+    QVERIFY(QFile::exists(path));
+  }
+
+  // A file that cannot be written is named in a message, and the window goes on. Never
+  // /dev/full itself: a save that wrote beside a device and renamed over it, as QSaveFile does,
+  // would replace the machine's device; the test makes a full device of its own instead.
+  void AFailedSaveSaysWhy_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no such folder") << "/nonexistent-folder/solutions.csv"
+                                    << "";
+    QTest::newRow("a file system that refuses it") << "/proc/solutions.csv"
+                                                   << "";
+    QTest::newRow("a full device") << ""
+                                   << "No space left on device";
+  }
+  void AFailedSaveSaysWhy() {
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    const QTemporaryDir folder;
+    if (path.isEmpty()) {
+      // The device of /dev/full, 1:7, made in a folder of the test's own.
+      path = folder.filePath("full");
+      if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        QSKIP("this user cannot make a device");
+    }
+    Solve({"A + B = 3"}, "1-9", "");
+    QVERIFY(!Form->SaveCsv(path));
+    auto* box = Form->findChild<QMessageBox*>();
+    QVERIFY(box != nullptr);
+    QVERIFY2(box->text().startsWith("Cannot save the solutions as " + path + ": ") &&
+                 box->text().contains(why),
+             qPrintable(box->text()));
+    box->accept();
+    QVERIFY(Form->findChild<QWidget*>("SolveButton")->isEnabled());
+    if (!why.isEmpty()) QVERIFY(!QFileInfo(path).isFile());
+  }
+
+  // Each example puts the README's puzzle into the fields, and Enter solves it to the README's
+  // count.
+  void ExamplesAreTheReadmesPuzzles_data() {
+    QTest::addColumn<int>("example");
+    QTest::addColumn<QString>("conditions");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("the famous equation") << 0 << "A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"
+                                         << "1-9"
+                                         << ""
+                                         << "136 solutions among 362,880 assignments";
+    QTest::newRow("SEND + MORE = MONEY") << 1 << "SEND + MORE = MONEY"
+                                         << "0-9"
+                                         << "MONEY"
+                                         << "1 solution among 1,451,520 assignments: it is unique";
+    QTest::newRow("remainders") << 2 << "ABC % 7 = 1\nABC % 11 = 2"
+                                << "0-9"
+                                << "ABC"
+                                << "9 solutions among 648 assignments";
+    QTest::newRow("several forms") << 3 << "AB * C = DE or AB * C = ED"
+                                   << "1-9"
+                                   << "AB*C"
+                                   << "44 solutions among 15,120 assignments";
+  }
+  void ExamplesAreTheReadmesPuzzles() {
+    QFETCH(int, example);
+    QFETCH(QString, conditions);
+    QFETCH(QString, digits);
+    QFETCH(QString, answer);
+    QFETCH(QString, count);
+    Retype(Form->findChild<QLineEdit*>("AnswerEdit"), "XYZ");
+    QTest::mouseClick(Form->findChild<QCheckBox*>("LeadingZerosCheck"), Qt::LeftButton);
+    QMenu* menu = Form->findChild<QPushButton*>("ExamplesButton")->menu();
+    QCOMPARE(menu->actions().size(), 4);
+    menu->actions().at(example)->trigger();
+    QCOMPARE(Form->findChild<QPlainTextEdit*>("ConditionsEdit")->toPlainText(), conditions);
+    QCOMPARE(Form->findChild<QLineEdit*>("DigitsEdit")->text(), digits);
+    QCOMPARE(Form->findChild<QLineEdit*>("AnswerEdit")->text(), answer);
+    QVERIFY(!Form->findChild<QCheckBox*>("LeadingZerosCheck")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!Form->IsSearching());
+    QCOMPARE(Summary().section('\n', 0, 0), count);
+  }
+
+  // The fields and the listing come back in a new window, as after the program is run again.
+  void TheFieldsAreRemembered() {
+    Form->findChild<QPlainTextEdit*>("ConditionsEdit")->setPlainText("A*B\n");
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), "0-4");
+    QTest::mouseClick(Form->findChild<QCheckBox*>("LeadingZerosCheck"), Qt::LeftButton);
+    QTest::mouseClick(Form->findChild<QRadioButton*>("EveryWholeRadio"), Qt::LeftButton);
+    Form->findChild<QPlainTextEdit*>("ConditionsEdit")->setPlainText("A < B");
+    Retype(Form->findChild<QLineEdit*>("AnswerEdit"), "AB");
+    Form.reset();
+    Form = std::make_unique<TPuzzleForm>();
+    QCOMPARE(Form->findChild<QPlainTextEdit*>("ConditionsEdit")->toPlainText(), QString("A < B"));
+    QCOMPARE(Form->findChild<QLineEdit*>("DigitsEdit")->text(), QString("0-4"));
+    QVERIFY(Form->findChild<QCheckBox*>("LeadingZerosCheck")->isChecked());
+    QCOMPARE(Form->findChild<QLineEdit*>("AnswerEdit")->text(), QString("AB"));
+    QVERIFY(Form->findChild<QRadioButton*>("EverySolutionRadio")->isChecked());
+    Form->findChild<QPlainTextEdit*>("ConditionsEdit")->setPlainText("A*B");
+    QVERIFY(Form->findChild<QRadioButton*>("EveryWholeRadio")->isChecked());
+  }
+
+  // Tab goes through the fields, the listing, the buttons and the results in the order they
+  // are read; the conditions field passes it on.
+  void TabOrder() {
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+    Form->findChild<QPlainTextEdit*>("ConditionsEdit")->setPlainText("A < B");
+    const QStringList expected = {"ConditionsEdit", "DigitsEdit",         "LeadingZerosCheck",
+                                  "AnswerEdit",     "EverySolutionRadio", "ExamplesButton",
+                                  "SolveButton",    "SummaryView",        "SolutionsTable",
+                                  "SaveButton",     "CloseButton"};
+    Solve({"A < B"}, "1-9", "");
+    QWidget* first = Form->findChild<QWidget*>("ConditionsEdit");
+    first->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int step = 0; step < expected.size(); ++step) {
+      order << QApplication::focusWidget()->objectName();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, expected);
+    QCOMPARE(QApplication::focusWidget(), first);
+  }
+
+  // The messages and the mark stay legible under a dark theme, from the start or switched on.
+  void ProblemsAreLegibleUnderADarkPalette_data() {
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("dark at start") << false;
+    QTest::newRow("switched from light to dark") << true;
+  }
+  void ProblemsAreLegibleUnderADarkPalette() {
+    QFETCH(bool, switched);
+    Form.reset();
+    QApplication::setPalette(switched ? LightPalette() : DarkPalette());
+    Form = std::make_unique<TPuzzleForm>();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    if (switched) QApplication::setPalette(DarkPalette());
+    QTest::keyClicks(Form->findChild<QWidget*>("ConditionsEdit"), "A+*B");
+    auto* message = Form->findChild<QLabel*>("ConditionsMessage");
+    QTRY_COMPARE(Form->palette().color(QPalette::Window), DarkPalette().color(QPalette::Window));
+    QVERIFY(ContrastRatio(message->palette().color(QPalette::WindowText),
+                          Form->palette().color(QPalette::Window)) >= 4.5);
+    auto* edit = Form->findChild<QPlainTextEdit*>("ConditionsEdit");
+    QVERIFY(ContrastRatio(ninesum::ProblemColour(edit->palette().color(QPalette::Base)),
+                          edit->palette().color(QPalette::Base)) >= 3);
+  }
+
+ private:
+  static void Retype(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+
+  QString Summary() const { return Form->findChild<QPlainTextEdit*>("SummaryView")->toPlainText(); }
+
+  void Solve(const QStringList& conditions, const QString& digits, const QString& answer) {
+    Form->findChild<QPlainTextEdit*>("ConditionsEdit")->setPlainText(conditions.join('\n'));
+    Retype(Form->findChild<QLineEdit*>("DigitsEdit"), digits);
+    Retype(Form->findChild<QLineEdit*>("AnswerEdit"), answer);
+    QTest::mouseClick(Form->findChild<QPushButton*>("SolveButton"), Qt::LeftButton);
+    QTRY_VERIFY(!Form->IsSearching());
+  }
+
+  static QPoint HeaderPoint(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    return {header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+            header->height() / 2};
+  }
+
+  static void ClickRow(QTableView* table, int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers,
+                      table->visualRect(table->model()->index(row, 0)).center());
+  }
+
+  std::unique_ptr<TPuzzleForm> Form;
+  QPalette StartPalette;
+};
+
+int main(int argc, char** argv) {
+  ninesum::SetFloatingPointMode();
+  // The window and ninesum-cli group digits alike and read UTF-8, and the user's own settings
+  // stay untouched.
+  qputenv("LC_ALL", "C.UTF-8");
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+  QApplication application(argc, argv);
+  PuzzleWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "puzzle_test.moc"
