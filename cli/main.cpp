@@ -58,35 +58,35 @@ std::string HexadecimalOf(Extended value) {
 }
 
 // Runs the search that the options ask for with `evaluate` giving the extended values, and
-// returns the exit status. `text` is the formula as parsed, which the exact check evaluates.
+// returns the exit status. `text` is the formula as parsed, which the exact check evaluates; its
+// extended values are those of `evaluate`, bit for bit.
 template <class Evaluate>
 int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output) {
-  const auto counted = [&](const TDigitValues& digits, int firstChanged) {
-    output.Progress.Tick();
-    return evaluate(digits, firstChanged);
-  };
   TFormulaSearch search;
+  search.Progress = [&](std::int64_t done) { output.Progress.Update(done); };
   int status = 0;
   switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
       TStandardOutputList list(output);
-      search.Run(counted, list, options.Below.value_or(InitialBest));
+      search.Run(evaluate, list, options.Below.value_or(InitialBest));
       break;
     }
     case TMode::Whole:
-      search.ForEachAssignment(counted, [&](const TDigitValues& digits, Extended value) {
-        if (PassesWholeTest(value)) output.Line(FormatResultLine(digits, value));
-      });
+      search.ForEachAssignment(
+          evaluate, [](Extended value) { return PassesWholeTest(value); },
+          [&](const TDigitValues& digits, Extended value) {
+            output.Line(FormatResultLine(digits, value));
+          });
       break;
     case TMode::Every:
-      search.ForEachAssignment(counted, [&](const TDigitValues& digits, Extended value) {
+      search.ForEachAssignment(evaluate, [&](const TDigitValues& digits, Extended value) {
         output.Line(FormatAssignment(digits) + "=" + HexadecimalOf(value));
       });
       break;
     case TMode::Exact: {
       TStandardOutputList list(output);
       const TExactReport report =
-          RunExactCheck(text, counted, search, list, options.Below.value_or(InitialBest));
+          RunExactCheck(text, search, list, options.Below.value_or(InitialBest));
       output.Text(FormatExactReport(report));
       if (!report.ListsAgree()) status = ExitExactListDiffers;
       break;

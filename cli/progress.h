@@ -17,10 +17,7 @@ class TProgress {
   ~TProgress() { Clear(); }
 
   void SetTotal(std::int64_t total) { Total = total; }
-  void Tick() {
-    if (++Done % CheckEvery == 0 && Terminal) Show();
-  }
-  // The count of assignments done, where they are counted elsewhere.
+  // The count of assignments done so far.
   void Update(std::int64_t done) {
     Done = done;
     if (Terminal && Done > 0) Show();
@@ -29,8 +26,6 @@ class TProgress {
   void Clear();
 
  private:
-  // Often enough to redraw in time even for slow formulas, rarely enough to cost nothing.
-  static constexpr std::int64_t CheckEvery = 512;
   using TClock = std::chrono::steady_clock;
 
   void Show();
