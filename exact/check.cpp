@@ -58,17 +58,57 @@ bool LiteralsExact(const TFormula& formula) {
   return true;
 }
 
+// Counts each assignment's extended and exact verdicts into a report, and builds the exact list
+// by the same rule as the search's list, in extended and in exact arithmetic.
+class TExactTally {
+ public:
+  explicit TExactTally(Extended startingBest)
+      : ExtendedBest(startingBest), ExactBest(TRational::FromExtended(startingBest)) {}
+
+  // An assignment that adds no line to either list: not exactly whole, or exactly whole without
+  // a miss or a new exact line.
+  void Count(bool passes, bool exactlyWhole) {
+    ++Report.Assignments;
+    Report.ExactlyWhole += exactlyWhole;
+    Report.PassingTest += passes;
+    Report.FalselyAccepted += passes && !exactlyWhole;
+  }
+
+  // Any assignment; exactValue is read only where the value is exactly whole. Returns whether it
+  // added a line to the exact list.
+  bool Tally(const TDigitValues& digits, Extended value, bool exactlyWhole,
+             const TRational& exactValue) {
+    const bool passes = PassesWholeTest(value);
+    Count(passes, exactlyWhole);
+    if (exactlyWhole && !passes) {
+      ++Report.Missed;
+      if (exactValue < TRational::FromExtended(ExtendedBest)) ++Report.MissesBelowBest;
+      if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
+    }
+    if (passes && value < ExtendedBest) ExtendedBest = value;
+    if (!exactlyWhole || !(exactValue < ExactBest)) return false;
+    Report.ExactList.push_back(FormatAssignment(digits) + "=" +
+                               exactValue.ToGroupedInteger(UserThousandsSeparator()));
+    ExactBest = exactValue;
+    return true;
+  }
+
+  TExactReport Report;
+  // The smallest values of the two lists so far, or the starting best.
+  Extended ExtendedBest;
+  TRational ExactBest;
+};
+
 // The extended values of a search with the exact value of each beside it, counted into a report.
 // It stands in for the search's evaluator: each call evaluates in extended arithmetic, finds the
 // exact value, compares the two, and returns the extended value for the search to report.
 class TExactCheck {
  public:
   TExactCheck(const TFormula& formula, TExtendedEvaluate extended, Extended startingBest)
-      : ExtendedEvaluate(std::move(extended)),
+      : Tally(startingBest),
+        ExtendedEvaluate(std::move(extended)),
         ExactEvaluate(formula),
-        ExactLiterals(LiteralsExact(formula)),
-        ExtendedBest(startingBest),
-        ExactBest(TRational::FromExtended(startingBest)) {}
+        ExactLiterals(LiteralsExact(formula)) {}
 
   Extended operator()(const TDigitValues& digits, int firstChanged) {
     ClearX87Flags();
@@ -77,23 +117,23 @@ class TExactCheck {
     StaleFrom = std::min(StaleFrom, firstChanged);
     if ((status & detail::ErrorFlags) != 0) return value;  // the search raises it next
     if (ExtendedValueIsExact(firstChanged, (status & X87InexactFlag) != 0)) {
-      Tally(digits, value, TRational::FromExtended(value));
+      TallyExact(digits, value, TRational::FromExtended(value));
       return value;
     }
     try {
-      Tally(digits, value, ExactEvaluate(digits, StaleFrom));
+      TallyExact(digits, value, ExactEvaluate(digits, StaleFrom));
       StaleFrom = 9;
     } catch (const TIrrational&) {
       // No exact value to compare with: the extended one decides, and the report says so. The
       // exact evaluator stopped halfway, so its next evaluation is a full one.
-      ++Report.DecidedInExtended;
-      Tally(digits, value, TRational::FromExtended(value));
+      ++Tally.Report.DecidedInExtended;
+      TallyExact(digits, value, TRational::FromExtended(value));
       StaleFrom = 0;
     }
     return value;
   }
 
-  TExactReport Report;
+  TExactTally Tally;
 
  private:
   // Where no operation was inexact, the extended value is exact as it stands. An inexact flag
@@ -106,25 +146,8 @@ class TExactCheck {
     return exact;
   }
 
-  void Tally(const TDigitValues& digits, Extended value, const TRational& exactValue) {
-    const bool exactlyWhole = exactValue.IsWhole();
-    const bool passes = PassesWholeTest(value);
-    ++Report.Assignments;
-    Report.ExactlyWhole += exactlyWhole;
-    Report.PassingTest += passes;
-    if (passes && !exactlyWhole) ++Report.FalselyAccepted;
-    if (exactlyWhole && !passes) {
-      ++Report.Missed;
-      if (exactValue < TRational::FromExtended(ExtendedBest)) ++Report.MissesBelowBest;
-      if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
-    }
-    // The same rule as the search's report, in extended and in exact arithmetic.
-    if (passes && value < ExtendedBest) ExtendedBest = value;
-    if (exactlyWhole && exactValue < ExactBest) {
-      Report.ExactList.push_back(FormatAssignment(digits) + "=" +
-                                 exactValue.ToGroupedInteger(UserThousandsSeparator()));
-      ExactBest = exactValue;
-    }
+  void TallyExact(const TDigitValues& digits, Extended value, const TRational& exactValue) {
+    Tally.Tally(digits, value, exactValue.IsWhole(), exactValue);
   }
 
   TExtendedEvaluate ExtendedEvaluate;
@@ -136,8 +159,6 @@ class TExactCheck {
   bool ExactBelow[10] = {true, true, true, true, true, true, true, true, true, true};
   // The exact evaluator's values are stale from this digit on after assignments it skipped.
   int StaleFrom = 9;
-  Extended ExtendedBest;
-  TRational ExactBest;
 };
 
 // Upper bounds on the bits of the numerators and denominators, in lowest terms, of the exact
@@ -226,23 +247,20 @@ bool BoundsCanSettle(const TFormula& formula) {
 class TBoundedCheck {
  public:
   TBoundedCheck(const TFormula& formula, Extended startingBest)
-      : ExactEvaluate(formula),
-        ExtendedBest(startingBest),
-        ExactBest(TRational::FromExtended(startingBest)),
-        ExactBestAbove(startingBest) {}
+      : Tally(startingBest), ExactEvaluate(formula), ExactBestAbove(startingBest) {}
 
   bool Screen(const TBounded& result) {
     const Extended value = result.Value;
     const bool passes = PassesWholeTest(value);
-    if (passes && value < ExtendedBest) return true;  // a line of the list
+    if (passes && value < Tally.ExtendedBest) return true;  // a line of the list
     switch (SettleOf(result)) {
       case TSettled::NotWhole:
-        Count(passes, false);
+        Tally.Count(passes, false);
         return false;
       case TSettled::Exact: {
         const bool whole = IsWhole(value);
         if (whole && value < ExactBestAbove) return true;  // perhaps a line of the exact list
-        Count(passes, whole);
+        Tally.Count(passes, whole);
         return false;
       }
       case TSettled::Open:
@@ -255,10 +273,10 @@ class TBoundedCheck {
     const Extended value = result.Value;
     switch (SettleOf(result)) {
       case TSettled::NotWhole:
-        Tally(digits, value, false, TRational());
+        Tally.Tally(digits, value, false, TRational());
         return;
       case TSettled::Exact: {
-        Tally(digits, value, IsWhole(value), TRational::FromExtended(value));
+        TallyExact(digits, value, IsWhole(value), TRational::FromExtended(value));
         return;
       }
       case TSettled::Open:
@@ -268,10 +286,10 @@ class TBoundedCheck {
     while (firstChanged < 9 && digits[firstChanged] == ExactDigits[firstChanged]) ++firstChanged;
     ExactDigits = digits;
     const TRational exactValue = ExactEvaluate(digits, firstChanged);
-    Tally(digits, value, exactValue.IsWhole(), exactValue);
+    TallyExact(digits, value, exactValue.IsWhole(), exactValue);
   }
 
-  TExactReport Report;
+  TExactTally Tally;
 
  private:
   enum class TSettled { NotWhole, Exact, Open };
@@ -286,31 +304,10 @@ class TBoundedCheck {
     return distance > result.Bound ? TSettled::NotWhole : TSettled::Open;
   }
 
-  // An assignment that is not exactly whole, or exactly whole without a new line.
-  void Count(bool passes, bool exactlyWhole) {
-    ++Report.Assignments;
-    Report.ExactlyWhole += exactlyWhole;
-    Report.PassingTest += passes;
-    Report.FalselyAccepted += passes && !exactlyWhole;
-  }
-
-  // As the exact-everything check counts: exactValue is read where the value is exactly whole.
-  void Tally(const TDigitValues& digits, Extended value, bool exactlyWhole,
-             const TRational& exactValue) {
-    const bool passes = PassesWholeTest(value);
-    Count(passes, exactlyWhole);
-    if (exactlyWhole && !passes) {
-      ++Report.Missed;
-      if (exactValue < TRational::FromExtended(ExtendedBest)) ++Report.MissesBelowBest;
-      if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
-    }
-    if (passes && value < ExtendedBest) ExtendedBest = value;
-    if (exactlyWhole && exactValue < ExactBest) {
-      Report.ExactList.push_back(FormatAssignment(digits) + "=" +
-                                 exactValue.ToGroupedInteger(UserThousandsSeparator()));
-      ExactBest = exactValue;
+  void TallyExact(const TDigitValues& digits, Extended value, bool exactlyWhole,
+                  const TRational& exactValue) {
+    if (Tally.Tally(digits, value, exactlyWhole, exactValue))
       ExactBestAbove = ExtendedAbove(exactValue);
-    }
   }
 
   // The smallest extended value no smaller than a whole number, or infinity beyond them all.
@@ -325,8 +322,6 @@ class TBoundedCheck {
   TExactEvaluator ExactEvaluate;
   // The digits of the exact evaluator's last evaluation; none before the first.
   TDigitValues ExactDigits = {};
-  Extended ExtendedBest;
-  TRational ExactBest;
   // The smallest extended value no smaller than ExactBest, to screen with.
   Extended ExactBestAbove;
 };
@@ -343,12 +338,12 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
   } catch (const std::exception& error) {
     throw TSearchError(error, std::nullopt);
   }
-  TRecordingList recording(list, check->Report.ExtendedList);
+  TRecordingList recording(list, check->Tally.Report.ExtendedList);
   search.Run(
       TBoundedEvaluator(formula), recording, startingBest,
       [&](const TBounded& result) { return check->Screen(result); },
       [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
-  return std::move(check->Report);
+  return std::move(check->Tally.Report);
 }
 
 TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
@@ -359,9 +354,9 @@ TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
   } catch (const std::exception& error) {
     throw TSearchError(error, std::nullopt);
   }
-  TRecordingList recording(list, check->Report.ExtendedList);
+  TRecordingList recording(list, check->Tally.Report.ExtendedList);
   search.Run(std::ref(*check), recording, startingBest);
-  return std::move(check->Report);
+  return std::move(check->Tally.Report);
 }
 
 std::string FormatExactReport(const TExactReport& report) {
