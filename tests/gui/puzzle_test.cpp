@@ -34,8 +34,10 @@
 #include "app/solutiontable.h"
 #include "app/u_ninesum.h"
 #include "app/u_puzzle.h"
+#include "contrast.h"
 #include "rtl/fpu.h"
 
+using ninesum::ContrastRatio;
 using ninesum::TForm1;
 using ninesum::TMarkedLineEdit;
 using ninesum::TMarkedTextEdit;
@@ -122,20 +124,6 @@ QStringList Column(const QAbstractItemModel& table, int column) {
   for (int row = 0; row < table.rowCount(); ++row)
     cells << table.index(row, column).data().toString();
   return cells;
-}
-
-// WCAG's contrast ratio of two colours, from 1 (none) to 21 (black on white).
-double ContrastRatio(const QColor& one, const QColor& other) {
-  const auto luminance = [](const QColor& colour) {
-    const auto linear = [](double channel) {
-      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-  };
-  const double lighter = std::max(luminance(one), luminance(other));
-  const double darker = std::min(luminance(one), luminance(other));
-  return (lighter + 0.05) / (darker + 0.05);
 }
 
 QPalette DarkPalette() {

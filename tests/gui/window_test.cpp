@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/u_ninesum.h"
+#include "contrast.h"
 #include "rtl/fpu.h"
 
+using ninesum::ContrastRatio;
 using ninesum::TForm1;
 
 namespace {
@@ -51,21 +53,6 @@ class TRefusingLines : public ninesum::TResultList {
   int Capacity;
   int Added = 0;
 };
-
-// WCAG's contrast ratio of two colours, from 1 (none) to 21 (black on white); text is legible
-// from 4.5.
-double ContrastRatio(const QColor& one, const QColor& other) {
-  const auto luminance = [](const QColor& colour) {
-    const auto linear = [](double channel) {
-      return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-  };
-  const double lighter = std::max(luminance(one), luminance(other));
-  const double darker = std::min(luminance(one), luminance(other));
-  return (lighter + 0.05) / (darker + 0.05);
-}
 
 // A dark theme as desktop users set it for Fusion: light text on dark grey, the buttons a
 // little lighter than the window.
