@@ -1,5 +1,5 @@
-// ninesum-bench: the enumerator, the searches, the exact check and the command line as a whole
-// process, each beside a plain brute force to compare it with.
+// ninesum-bench: the enumerator, the searches, the exact check, puzzles and the command line as a
+// whole process, each beside a plain brute force or a simpler search to compare it with.
 //
 // The reference is the obvious hand-written search: std::next_permutation over the nine digits,
 // the formula written out in long double, the whole-number test by its definition. The same
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "combo/combo.h"
 #include "exact/check.h"
 #include "formula/formula.h"
+#include "puzzle/puzzle.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
 #include "search/search.h"
@@ -126,6 +128,40 @@ void ExactCheck(benchmark::State& state) {
   state.counters["lines"] = list.Lines;
 }
 BENCHMARK(ExactCheck)->DenseRange(1, BuiltInFormulaCount)->Unit(benchmark::kMillisecond);
+
+// Puzzles: an equation over A to I solved with exact truth, beside the plain search of its
+// expression; and a ten-letter alphametic over 0 to 9, beside the nine-letter one of the same kind
+// over 1 to 9, which has a tenth of its assignments.
+constexpr const char* EquationExpression = "A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10";
+
+void SolveOf(benchmark::State& state, std::initializer_list<const char*> conditions,
+             const std::vector<int>& digits) {
+  TPuzzle puzzle;
+  for (const char* condition : conditions) puzzle.Conditions.push_back(TFormula::Parse(condition));
+  const TAssignmentSpace space = PuzzleSpace(puzzle, digits, false);
+  std::int64_t solutions = 0;
+  for (auto _ : state)
+    solutions = Solve(puzzle, space, [](const TLetterValues&, const TAnswerValue*) {}).Solutions;
+  state.counters["solutions"] = static_cast<double>(solutions);
+}
+
+void EquationSolved(benchmark::State& state) {
+  SolveOf(state, {"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"}, DefaultDigits());
+}
+BENCHMARK(EquationSolved)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EquationSearched(benchmark::State& state) { TypedSearchOf(state, EquationExpression); }
+BENCHMARK(EquationSearched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void TenLetterPuzzle(benchmark::State& state) {
+  SolveOf(state, {"ABC + DEF = GHIJ"}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+}
+BENCHMARK(TenLetterPuzzle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void NineLetterPuzzle(benchmark::State& state) {
+  SolveOf(state, {"ABC + DEF = GHI"}, DefaultDigits());
+}
+BENCHMARK(NineLetterPuzzle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <class Evaluate>
 Extended BruteForce(Evaluate evaluate, int& reported) {
@@ -257,6 +293,16 @@ void PrintRatios(const RatioReporter& reporter, const char* title, const std::st
   }
 }
 
+void PrintRatio(const RatioReporter& reporter, const char* title, const std::string& measured,
+                const std::string& base) {
+  const auto top = reporter.Measured.find(measured);
+  const auto bottom = reporter.Measured.find(base);
+  if (top == reporter.Measured.end() || bottom == reporter.Measured.end()) return;
+  std::printf("\n%s\n  %-30s %5.2f   (spread %s and %s)\n", title, "",
+              top->second.Seconds / bottom->second.Seconds, Variation(top->second).c_str(),
+              Variation(bottom->second).c_str());
+}
+
 const char* BuiltInName(int number) { return BuiltInFormulaTexts[number - 1].data(); }
 const char* OtherName(int number) { return OtherFormulas[number - 1].Text; }
 
@@ -284,10 +330,20 @@ int main(int argc, char** argv) {
               "TypedSearch", "Reference", BuiltInFormulaCount, BuiltInName);
   PrintRatios(reporter, "Other typed formulas / plain brute force of each (goal: at most 0.7)",
               "OtherTypedSearch", "OtherReference", OtherFormulaCount, OtherName);
-  PrintRatios(reporter, "Exact check / the built-in search of the same formula (goal: at most 3)",
-              "ExactCheck", "Search", BuiltInFormulaCount, BuiltInName);
+  PrintRatios(reporter,
+              "Exact check / the plain search of the same formula, typed (goal: at most 3)",
+              "ExactCheck", "TypedSearch", BuiltInFormulaCount, BuiltInName);
+  PrintRatios(reporter, "Exact check / the built-in search of the same formula", "ExactCheck",
+              "Search", BuiltInFormulaCount, BuiltInName);
   PrintRatios(reporter, "ninesum-cli N as a whole process / ninesum-brute N (goal: at most 0.5)",
               "Process", "BruteProcess", BuiltInFormulaCount, BuiltInName);
+  PrintRatio(reporter,
+             "The 66 puzzle solved exactly / the plain search of its expression (goal: at most 3)",
+             "EquationSolved", "EquationSearched");
+  PrintRatio(reporter,
+             "ABC + DEF = GHIJ over 0 to 9 / ABC + DEF = GHI over 1 to 9, with every core (goal: "
+             "at most 12)",
+             "TenLetterPuzzle", "NineLetterPuzzle");
   benchmark::Shutdown();
   return 0;
 }
