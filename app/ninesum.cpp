@@ -2,6 +2,7 @@
 // application and its main window, and runs the event loop until the window closes.
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 #include <QMessageLogger>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
 
   TStartWatch watch(commandLine.Platform);
   QApplication application(argc, argv);
+  // The desktop entry and the icon of an installed Ninesum, so that a desktop shows its windows
+  // with the menu entry's icon and name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("ninesum"));
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ninesum")));
   const auto form = std::make_unique<TForm1>();
   Form1 = form.get();
   form->KeepOnScreen();
