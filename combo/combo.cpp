@@ -8,7 +8,7 @@
 namespace ninesum {
 
 TComboSet SharedComboSet;
-std::int64_t AdvanceCalls = 0;
+thread_local std::int64_t AdvanceCalls = 0;
 
 namespace {
 

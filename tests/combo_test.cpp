@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ninesum {
@@ -392,6 +393,23 @@ TEST(ComboSet, PrepareMidRunStartsOver) {
   EXPECT_EQ(Drain(set).front(), (TSelection{1, 2}));
   set.Prepare(2, 4, ckCombinations);
   EXPECT_EQ(Drain(set).size(), 6u);
+}
+
+// A puzzle window searches on a thread of its own, and a large puzzle on many, while the main
+// window's search follows its own count of Advance calls.
+TEST(ComboSet, CountsTheAdvanceCallsOfItsOwnThreadOnly) {
+  TComboSet set;
+  set.Prepare(9, 9, ckPermutations);
+  set.Advance();
+  std::thread other([] {
+    TComboSet elsewhere;
+    elsewhere.Prepare(5, 9, ckPermutations);
+    while (elsewhere.Advance()) {
+    }
+  });
+  other.join();
+  set.Advance();
+  EXPECT_EQ(AdvanceCalls, 2);
 }
 
 TEST(ComboSet, NeverPreparedYieldsNothingAndCountsTheCall) {

@@ -67,7 +67,9 @@ class TComboSet {
 // The enumerator the searches share; it lives as long as the program.
 extern TComboSet SharedComboSet;
 
-// Advance calls since the last Prepare, counted across all instances.
-extern std::int64_t AdvanceCalls;
+// Advance calls since the last Prepare, counted across all instances on the calling thread. Each
+// thread has a count of its own, so that a search on another thread (a puzzle's) never moves the
+// count that the search on this one follows.
+extern thread_local std::int64_t AdvanceCalls;
 
 }  // namespace ninesum
