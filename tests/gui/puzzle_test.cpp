@@ -849,10 +849,10 @@ class PuzzleWindowTest : public QObject {
       if (dialog == nullptr) return;
       answer.stop();
       asked = true;
-      // As a user types the file's name, and Enter.
+      // The file's name, as a user would paste it, and Enter. Typed key by key, it would open the
+      // name's completion list, which may take the Enter for itself on a slow machine.
       auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-      name->selectAll();
-      QTest::keyClicks(name, path);
+      name->setText(path);
       QTest::keyClick(name, Qt::Key_Return);
     });
     answer.start(50);
