@@ -75,8 +75,7 @@ std::optional<TFieldProblem> ReadConditions(std::string_view text, std::vector<T
   for (std::size_t k = 0; k < formulas.size(); ++k)
     if (formulas[k].Kind() == TValueKind::Number)
       return TFieldProblem{TPuzzleField::Conditions,
-                           onLine(lines[k]) + "'" + std::string(Trimmed(lines[k].Text)) +
-                               "' is a number, and a puzzle needs conditions such as A + B = C",
+                           onLine(lines[k]) + NumberAmongConditions(Trimmed(lines[k].Text)),
                            std::nullopt};
   if (!formulas.empty()) kind = TValueKind::Truth;
   return std::nullopt;
@@ -91,9 +90,7 @@ std::optional<TFieldProblem> ReadAnswer(std::string_view text, std::optional<TFo
   }
   if (answer->Kind() == TValueKind::Number) return std::nullopt;
   answer.reset();
-  return TFieldProblem{
-      TPuzzleField::Answer,
-      "the answer '" + std::string(Trimmed(text)) + "' is a condition, not a number", std::nullopt};
+  return TFieldProblem{TPuzzleField::Answer, ConditionAsAnswer(Trimmed(text)), std::nullopt};
 }
 
 std::string Count(std::int64_t value) { return FormatWhole(static_cast<Extended>(value)); }

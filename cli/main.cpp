@@ -171,13 +171,12 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
   TPuzzle puzzle;
   for (std::size_t k = 0; k < conditions.size(); ++k)
     if (conditions[k].Kind() != TValueKind::Truth)
-      throw TUsageError{"'" + options.Formulas[k] +
-                        "' is a number, and a puzzle needs conditions such as A + B = C"};
+      throw TUsageError{NumberAmongConditions(options.Formulas[k])};
   puzzle.Conditions = std::move(conditions);
   if (options.Answer) {
     puzzle.Answer = ParseArgument(*options.Answer, "answer");
     if (puzzle.Answer->Kind() != TValueKind::Number)
-      throw TUsageError{"the answer '" + *options.Answer + "' is a condition, not a number"};
+      throw TUsageError{ConditionAsAnswer(*options.Answer)};
   }
   return puzzle;
 }

@@ -1,4 +1,5 @@
-// The summary of a puzzle's solutions, and how an answer prints.
+// The summary of a puzzle's solutions, how an answer prints, and what is said of formulas of the
+// wrong kind.
 #include <cstdio>
 
 #include "puzzle/puzzle.h"
@@ -68,6 +69,18 @@ void AddAnswers(std::string& text, const TSolveReport& report) {
 
 std::string FormatAnswer(const TAnswerValue& answer) {
   return answer.Exact ? ExactText(*answer.Exact) : DecimalText(answer.Plain);
+}
+
+std::string NumberAmongConditions(std::string_view text) {
+  std::string message = "'";
+  message.append(text).append("' is a number, and a puzzle needs conditions such as A + B = C");
+  return message;
+}
+
+std::string ConditionAsAnswer(std::string_view text) {
+  std::string message = "the answer '";
+  message.append(text).append("' is a condition, not a number");
+  return message;
 }
 
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space) {

@@ -123,6 +123,11 @@ TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
 // where it has no exact value the extended one with 21 significant digits.
 std::string FormatAnswer(const TAnswerValue& answer);
 
+// What is said where a formula of the wrong kind is given, as it was typed: a number among a
+// puzzle's conditions, or a condition as its answer.
+std::string NumberAmongConditions(std::string_view text);
+std::string ConditionAsAnswer(std::string_view text);
+
 // The summary after the solutions: how many and whether unique, the answers with their counts and
 // totals, what was skipped, what the extended verdict decided, and where it differs.
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space);
