@@ -7,6 +7,7 @@
 
 #include "exact/bounds.h"
 #include "puzzle/puzzle.h"
+#include "search/group.h"
 
 namespace ninesum {
 namespace {
@@ -237,6 +238,43 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   solution(values, &answer);
 }
 
+// The nine letters A to I over the digits 1 to 9 go the fast way. The first condition's bounded
+// values, looked up in tables and found a group of six assignments at a time (search/group.h),
+// are those of its evaluation one by one, bit for bit. Where one is known to be false, the exact
+// verdict is false and so is the extended one, and Step would only count the assignment. Every
+// other assignment is judged by Step in full, in the same order.
+TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                              const TSolutionVisit& visit, const TSolveProgress& progress) {
+  TJudge judge(puzzle, space);
+  TBoundedEvaluator screening(puzzle.Conditions.front());
+  screening.Tabulate();
+  TSolveReport report;
+  std::int64_t nextProgress = ProgressEvery;
+  const auto open = [](const TBounded& truth, int) { return !(truth.IsKnown() && truth.Value == 0); };
+  const auto group = [&](TDigitPicks& picks, int firstChanged) {
+    const unsigned opened = screening.ScreenGroup(picks, firstChanged, open);
+    for (int order = 0; order < GroupSize; ++order) {
+      if ((opened >> order & 1) == 0) {
+        ++report.Assignments;
+        continue;
+      }
+      TLetterValues values{};
+      for (int k = 0; k < 6; ++k) values[static_cast<std::size_t>(k)] = picks[k];
+      for (int k = 0; k < 3; ++k)
+        values[static_cast<std::size_t>(6 + k)] = picks[6 + GroupOrders[order][k]];
+      Step(judge, report, values, 0, visit);
+    }
+    if (!progress || report.Assignments < nextProgress) return true;
+    nextProgress += ProgressEvery;
+    report.Stopped = !progress(report.Assignments);
+    return !report.Stopped;
+  };
+  TDigitPicks picks{};
+  int firstChanged = 0;
+  ForEachGroup(group, picks, firstChanged);
+  return report;
+}
+
 // Adds a later part's report to the one of the parts before it.
 void Merge(TSolveReport& report, const TSolveReport& part) {
   if (part.Solutions > 0 && report.Solutions > 0) {
@@ -374,14 +412,22 @@ std::uint32_t TPuzzle::LeadingLetters() const {
   return letters;
 }
 
-// A large space is searched by as many threads as the machine runs at once; the results and the
-// order of the solutions are those of a search by one thread.
+// A large space is searched by as many threads as the machine runs at once, and the nine letters
+// over 1 to 9 the fast way; the results and the order of the solutions are those of a search by
+// one thread, one assignment after the other.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const TSolveProgress& progress) {
   const unsigned threads =
       std::min<std::size_t>(std::thread::hardware_concurrency(), space.PartCount());
   if (space.Size() >= ParallelFrom && threads > 1)
     return SolveInParallel(puzzle, space, visit, progress, threads);
+  if (space.IsNineLetters() && !puzzle.Conditions.empty())
+    return SolveNineLetters(puzzle, space, visit, progress);
+  return SolveOneByOne(puzzle, space, visit, progress);
+}
+
+TSolveReport SolveOneByOne(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                           const TSolutionVisit& visit, const TSolveProgress& progress) {
   TJudge judge(puzzle, space);
   TSolveReport report;
   space.ForEach([&](const TLetterValues& values, int firstChanged) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -416,6 +417,127 @@ TEST(PuzzleSolve, GivesTheSameResultsWhenSplitAmongThreads) {
   std::int64_t answered = 0;
   for (const auto& [answer, count] : report.ExactAnswers) answered += count;
   EXPECT_EQ(answered, report.Solutions);
+}
+
+
+// The nine letters A to I over 1 to 9 are solved the fast way: the first condition screens a
+// group of six assignments at a time. Everything a caller sees must be what judging one
+// assignment after the other gives, whatever the first condition leaves open: divisions by zero
+// in either condition, roots that are not rational or do not exist, powers, answers with and
+// without an exact value, and extended verdicts that differ from the exact ones.
+struct TNineLetterCase {
+  std::string Name;
+  std::vector<std::string> Conditions;
+  std::string Answer;
+};
+
+struct TSolved {
+  TSolveReport Report;
+  std::vector<TLetterValues> Solutions;
+  std::vector<TAnswerValue> Answers;
+};
+
+template <class SolveWay>
+TSolved SolvedBy(SolveWay solve, const TNineLetterCase& c) {
+  TPuzzle puzzle;
+  for (const std::string& text : c.Conditions) puzzle.Conditions.push_back(TFormula::Parse(text));
+  if (!c.Answer.empty()) puzzle.Answer = TFormula::Parse(c.Answer);
+  const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
+  EXPECT_TRUE(space.IsNineLetters());
+  TSolved solved;
+  solved.Report = solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+    solved.Solutions.push_back(values);
+    if (answer) solved.Answers.push_back(*answer);
+  });
+  return solved;
+}
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+class NineLetterSolve : public testing::TestWithParam<TNineLetterCase> {};
+
+TEST_P(NineLetterSolve, GivesWhatJudgingOneAssignmentAfterTheOtherGives) {
+  const auto oneByOne = [](const TPuzzle& puzzle, const TAssignmentSpace& space,
+                           const TSolutionVisit& visit) {
+    return SolveOneByOne(puzzle, space, visit);
+  };
+  const auto fast = [](const TPuzzle& puzzle, const TAssignmentSpace& space,
+                       const TSolutionVisit& visit) { return Solve(puzzle, space, visit); };
+  const TSolved expected = SolvedBy(oneByOne, GetParam());
+  const TSolved actual = SolvedBy(fast, GetParam());
+  const TSolveReport& want = expected.Report;
+  const TSolveReport& got = actual.Report;
+  EXPECT_FALSE(got.Stopped);
+  EXPECT_EQ(got.Assignments, want.Assignments);
+  EXPECT_EQ(got.Solutions, want.Solutions);
+  EXPECT_EQ(got.PlainSolutions, want.PlainSolutions);
+  EXPECT_EQ(got.MissedByPlain, want.MissedByPlain);
+  EXPECT_EQ(got.AcceptedByPlain, want.AcceptedByPlain);
+  EXPECT_EQ(got.FirstDisagreement, want.FirstDisagreement);
+  EXPECT_EQ(got.SkippedForDivisionByZero, want.SkippedForDivisionByZero);
+  EXPECT_EQ(got.SkippedForNegativeRoot, want.SkippedForNegativeRoot);
+  EXPECT_EQ(got.DecidedByPlainForIrrationalRoot, want.DecidedByPlainForIrrationalRoot);
+  EXPECT_EQ(got.DecidedByPlainForPower, want.DecidedByPlainForPower);
+  EXPECT_EQ(got.DecidedByPlainForSize, want.DecidedByPlainForSize);
+  EXPECT_EQ(got.FirstDecidedByPlain, want.FirstDecidedByPlain);
+  EXPECT_EQ(got.ExactAnswers, want.ExactAnswers);
+  EXPECT_EQ(got.PlainAnswers, want.PlainAnswers);
+  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Sum, want.PlainAnswerTotals.Sum));
+  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Smallest, want.PlainAnswerTotals.Smallest));
+  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Largest, want.PlainAnswerTotals.Largest));
+  EXPECT_EQ(actual.Solutions, expected.Solutions);
+  ASSERT_EQ(actual.Answers.size(), expected.Answers.size());
+  for (std::size_t k = 0; k < actual.Answers.size(); ++k) {
+    EXPECT_EQ(actual.Answers[k].Exact, expected.Answers[k].Exact) << k;
+    EXPECT_TRUE(SameBits(actual.Answers[k].Plain, expected.Answers[k].Plain)) << k;
+  }
+  EXPECT_EQ(FormatSolveReport(got, PuzzleSpace(TPuzzle{}, OneToNine, false)),
+            FormatSolveReport(want, PuzzleSpace(TPuzzle{}, OneToNine, false)));
+}
+
+const TNineLetterCase NineLetterCases[] = {
+    {"ExtendedMissesSolutions", {"A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"}, "A*B"},
+    {"ExtendedMissesOthers", {"A/B + C/D + E/F + G/H = I/3"}, ""},
+    {"ExtendedAcceptsWrongly", {"A/B = (A/B + 1e-25) * (C/C) and D + E + F + G + H + I > 0"}, ""},
+    {"DivisionByZeroInTheFirst", {"A/(B - C - 1) = D + E - F - G + H - I"}, ""},
+    {"DivisionByZeroInTheSecond", {"A + B + C > D + E", "F/(G - H - 1) + I = 7"}, "F/(G - H - 1)"},
+    {"GuardedDivision", {"B = C + 1 or A/(B - C - 1) > D + E + F + G + H + I - 30"}, ""},
+    {"RootsNotRational", {"sqrt(A*B) = C + D/E - F/G + H/I"}, "sqrt(A*B)"},
+    {"RootsOfNegativeNumbers", {"sqrt(A - B) + C = D + E + F - G - H - I"}, ""},
+    {"PowersNotRational", {"A^(B/C) > D + E + F + G + H + I"}, ""},
+    {"AlphameticOfNine", {"ABC + DEF = GHI"}, "GHI"},
+    {"FirstConditionAlwaysTrue", {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"}, ""},
+    {"ConstantFirstCondition", {"2 + 2 = 4", "AB/C = DE - F*G/(H + I)"}, "AB"},
+    {"RemaindersAndAbsolutes", {"abs(A - B) % C = D % E and F*G - H = I"}, "F*G"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Puzzles, NineLetterSolve, testing::ValuesIn(NineLetterCases),
+                         [](const testing::TestParamInfo<TNineLetterCase>& info) {
+                           return info.param.Name;
+                         });
+
+TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) {
+  TPuzzle puzzle;
+  puzzle.Conditions.push_back(TFormula::Parse("A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"));
+  const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
+  std::vector<TLetterValues> all, before;
+  SolveOneByOne(puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) {
+    all.push_back(values);
+  });
+  std::int64_t told = 0;
+  const TSolveReport report = Solve(
+      puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) { before.push_back(values); },
+      [&](std::int64_t done) {
+        told = done;
+        return done < 100000;
+      });
+  EXPECT_TRUE(report.Stopped);
+  EXPECT_EQ(report.Assignments, told);
+  EXPECT_GE(told, 100000);
+  EXPECT_LT(told, 362880);
+  ASSERT_LE(before.size(), all.size());
+  EXPECT_EQ(before, std::vector<TLetterValues>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())));
+  EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(before.size()));
 }
 
 }  // namespace

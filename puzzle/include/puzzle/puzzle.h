@@ -119,6 +119,11 @@ using TSolveProgress = std::function<bool(std::int64_t assignmentsDone)>;
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
+// The same on one thread, judging one assignment after the other in any space: the way that
+// Solve's faster ways must agree with.
+TSolveReport SolveOneByOne(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                           const TSolutionVisit& visit, const TSolveProgress& progress = {});
+
 // An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, or
 // where it has no exact value the extended one with 21 significant digits.
 std::string FormatAnswer(const TAnswerValue& answer);

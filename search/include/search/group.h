@@ -34,4 +34,27 @@ void ForEachGroupOrder(TDigitPicks& picks, Each&& each) {
   std::copy(last, last + 3, picks.begin() + 6);
 }
 
+// Calls group(picks, firstChanged) for the groups of six assignments in lexicographic order, as
+// long as it returns true: picks[0..5] hold the group's first six digits and picks[6..8] its
+// other three in ascending order; firstChanged is the index of the first digit that differs from
+// the previous group's, 0 for the first. Each level's free digits are a bit set, walked upwards.
+template <int Level = 0, class Group>
+bool ForEachGroup(Group& group, TDigitPicks& picks, int& firstChanged, unsigned free = 0x3fe) {
+  for (unsigned rest = free; rest != 0; rest &= rest - 1) {
+    const int digit = __builtin_ctz(rest);
+    picks[Level] = digit;
+    const unsigned left = free & ~(1u << digit);
+    if constexpr (Level == 5) {
+      picks[6] = __builtin_ctz(left);
+      picks[7] = __builtin_ctz(left & (left - 1));
+      picks[8] = 31 - __builtin_clz(left);
+      if (!group(picks, firstChanged)) return false;
+    } else if (!ForEachGroup<Level + 1>(group, picks, firstChanged, left)) {
+      return false;
+    }
+    firstChanged = Level;
+  }
+  return true;
+}
+
 }  // namespace ninesum
