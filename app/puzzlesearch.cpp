@@ -93,8 +93,6 @@ std::optional<TFieldProblem> ReadAnswer(std::string_view text, std::optional<TFo
   return TFieldProblem{TPuzzleField::Answer, ConditionAsAnswer(Trimmed(text)), std::nullopt};
 }
 
-std::string Count(std::int64_t value) { return FormatWhole(static_cast<Extended>(value)); }
-
 // What a search finds, in the singular and the plural.
 struct TNoun {
   const char* One;
@@ -114,7 +112,7 @@ TNoun Found(TSearchMode mode) {
 }
 
 std::string Counted(std::int64_t value, TNoun noun) {
-  return Count(value) + " " + (value == 1 ? noun.One : noun.Many);
+  return FormatCount(value, noun.One, noun.Many);
 }
 
 // The summary of a finished search of a formula's values.
@@ -203,7 +201,7 @@ TSearchOutcome RunSearch(const TSearchRequest& request, const TSearchProgress& p
   const auto found = [&] { return static_cast<std::int64_t>(rows.Count()); };
   const auto cancelled = [&] {
     outcome.Cancelled = true;
-    return "Cancelled after " + Count(done) + " of " +
+    return "Cancelled after " + FormatCount(done) + " of " +
            Counted(total, {"assignment", "assignments"}) + ", with " +
            Counted(found(), Found(request.Mode)) + " so far";
   };

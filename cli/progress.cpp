@@ -14,8 +14,6 @@ namespace {
 constexpr std::chrono::milliseconds QuietStart(1000);
 constexpr std::chrono::milliseconds Redraw(250);
 
-std::string Count(std::int64_t value) { return FormatWhole(static_cast<Extended>(value)); }
-
 std::string Duration(double seconds) {
   if (seconds < 90) return std::to_string(static_cast<int>(seconds + 0.5)) + " s";
   if (seconds < 90 * 60) return std::to_string(static_cast<int>(seconds / 60 + 0.5)) + " min";
@@ -33,8 +31,8 @@ void TProgress::Show() {
   const double elapsed = std::chrono::duration<double>(now - Start).count();
   const double left = elapsed * static_cast<double>(Total - Done) / static_cast<double>(Done);
   // Back to the line's start, and clear what an earlier, longer line left.
-  std::fprintf(stderr, "\r%s of %s assignments, about %s left\033[K", Count(Done).c_str(),
-               Count(Total).c_str(), Duration(left).c_str());
+  std::fprintf(stderr, "\r%s of %s assignments, about %s left\033[K", FormatCount(Done).c_str(),
+               FormatCount(Total).c_str(), Duration(left).c_str());
   std::fflush(stderr);
   Shown = true;
   LastShown = now;

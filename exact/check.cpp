@@ -36,8 +36,6 @@ class TRecordingList : public TResultList {
   std::vector<std::string>& Lines;
 };
 
-std::string Count(long value) { return FormatWhole(static_cast<Extended>(value)); }
-
 // 21 significant digits with the locale's decimal point, which a separator '.' beside it cannot
 // be mistaken for, and the lossless hexadecimal form.
 std::string DecimalText(Extended value) {
@@ -360,17 +358,16 @@ TExactReport RunExactCheck(const TFormula& formula, TExtendedEvaluate extended,
 }
 
 std::string FormatExactReport(const TExactReport& report) {
-  std::string text = "Exact check over " + Count(report.Assignments) + " assignments:\n";
-  text += "  exactly whole:                      " + Count(report.ExactlyWhole) + "\n";
-  text += "  passing the extended whole test:    " + Count(report.PassingTest) + "\n";
-  text += "  exactly whole but missed:           " + Count(report.Missed) + "\n";
-  text += "  accepted but not exactly whole:     " + Count(report.FalselyAccepted) + "\n";
+  std::string text = "Exact check over " + FormatCount(report.Assignments) + " assignments:\n";
+  text += "  exactly whole:                      " + FormatCount(report.ExactlyWhole) + "\n";
+  text += "  passing the extended whole test:    " + FormatCount(report.PassingTest) + "\n";
+  text += "  exactly whole but missed:           " + FormatCount(report.Missed) + "\n";
+  text += "  accepted but not exactly whole:     " + FormatCount(report.FalselyAccepted) + "\n";
   if (report.Missed > 0)
-    text +=
-        "  misses smaller than the best value at their point: " + Count(report.MissesBelowBest) +
-        "\n";
+    text += "  misses smaller than the best value at their point: " +
+            FormatCount(report.MissesBelowBest) + "\n";
   if (report.DecidedInExtended > 0)
-    text += "  decided by the extended value:      " + Count(report.DecidedInExtended) +
+    text += "  decided by the extended value:      " + FormatCount(report.DecidedInExtended) +
             " (a square root is not rational there)\n";
   if (report.FirstMiss) {
     text += "First miss: " + FormatAssignment(report.FirstMiss->Assignment) + " is exactly " +

@@ -11,12 +11,6 @@ namespace {
 // Distinct answers beyond these are summed up in one line.
 constexpr std::size_t ListedAnswers = 20;
 
-std::string Count(std::int64_t value) { return FormatWhole(static_cast<Extended>(value)); }
-
-std::string Counted(std::int64_t value, const char* one, const char* many) {
-  return Count(value) + " " + (value == 1 ? one : many);
-}
-
 std::string DecimalText(Extended value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.21Lg", value);
@@ -36,17 +30,18 @@ void AddLine(std::string& text, const std::string& line) { text += line + "\n"; 
 // where every answer is, in extended arithmetic otherwise.
 void AddAnswers(std::string& text, const TSolveReport& report) {
   const std::size_t distinct = report.ExactAnswers.size() + report.PlainAnswers.size();
-  AddLine(text, "Answers: " + Counted(static_cast<std::int64_t>(distinct), "distinct value",
-                                      "distinct values"));
+  AddLine(text, "Answers: " + FormatCount(static_cast<std::int64_t>(distinct), "distinct value",
+                                          "distinct values"));
   std::size_t listed = 0;
   const auto list = [&](const std::string& answer, std::int64_t solutions) {
     if (listed++ < ListedAnswers)
-      AddLine(text, "  " + answer + " from " + Counted(solutions, "solution", "solutions"));
+      AddLine(text, "  " + answer + " from " + FormatCount(solutions, "solution", "solutions"));
   };
   for (const auto& [answer, solutions] : report.ExactAnswers) list(ExactText(answer), solutions);
   for (const auto& [answer, solutions] : report.PlainAnswers) list(DecimalText(answer), solutions);
   if (listed > ListedAnswers)
-    AddLine(text, "  and " + Count(static_cast<std::int64_t>(listed - ListedAnswers)) + " more");
+    AddLine(text,
+            "  and " + FormatCount(static_cast<std::int64_t>(listed - ListedAnswers)) + " more");
   std::string totals;
   if (report.PlainAnswers.empty()) {
     TRational sum = TRational::FromInteger(0);
@@ -60,9 +55,10 @@ void AddAnswers(std::string& text, const TSolveReport& report) {
              DecimalText(report.PlainAnswerTotals.Smallest) + ", largest " +
              DecimalText(report.PlainAnswerTotals.Largest) + " (in extended arithmetic)";
   }
-  AddLine(text, (report.Solutions == 1 ? "  over the solution: "
-                                       : "  over all " + Count(report.Solutions) + " solutions: ") +
-                    totals);
+  AddLine(text,
+          (report.Solutions == 1 ? "  over the solution: "
+                                 : "  over all " + FormatCount(report.Solutions) + " solutions: ") +
+              totals);
 }
 
 }  // namespace
@@ -86,19 +82,21 @@ std::string ConditionAsAnswer(std::string_view text) {
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space) {
   std::string text;
   if (report.Solutions == 0) {
-    AddLine(text, "No solution among " + Counted(report.Assignments, "assignment", "assignments"));
+    AddLine(text,
+            "No solution among " + FormatCount(report.Assignments, "assignment", "assignments"));
   } else if (report.Solutions == 1) {
-    AddLine(text, "1 solution among " + Counted(report.Assignments, "assignment", "assignments") +
+    AddLine(text, "1 solution among " +
+                      FormatCount(report.Assignments, "assignment", "assignments") +
                       ": it is unique");
   } else {
-    AddLine(text, Count(report.Solutions) + " solutions among " +
-                      Counted(report.Assignments, "assignment", "assignments"));
+    AddLine(text, FormatCount(report.Solutions) + " solutions among " +
+                      FormatCount(report.Assignments, "assignment", "assignments"));
   }
   if (report.Solutions > 0 && !(report.ExactAnswers.empty() && report.PlainAnswers.empty()))
     AddAnswers(text, report);
   const auto skipped = [&](std::int64_t count, const char* why) {
     if (count > 0)
-      AddLine(text, "Skipped " + Counted(count, "assignment", "assignments") + " where " + why +
+      AddLine(text, "Skipped " + FormatCount(count, "assignment", "assignments") + " where " + why +
                         ": no solution there");
   };
   skipped(report.SkippedForDivisionByZero, "a divisor is 0");
@@ -106,7 +104,7 @@ std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace
   const auto decided = [&](std::int64_t count, const char* why) {
     if (count > 0)
       AddLine(text, "Decided in extended arithmetic at " +
-                        Counted(count, "assignment", "assignments") + " where " + why);
+                        FormatCount(count, "assignment", "assignments") + " where " + why);
   };
   decided(report.DecidedByPlainForIrrationalRoot, "a square root is not a rational number");
   decided(report.DecidedByPlainForPower, "a power's exponent is not a whole number");
@@ -114,9 +112,9 @@ std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace
   if (report.FirstDecidedByPlain)
     AddLine(text, "  the first of them at " + FormatAssignment(*report.FirstDecidedByPlain, space));
   if (report.FirstDisagreement) {
-    AddLine(text, "Extended arithmetic alone would count " + Count(report.PlainSolutions) +
-                      ": it misses " + Count(report.MissedByPlain) + " and wrongly accepts " +
-                      Count(report.AcceptedByPlain) + ", the first at " +
+    AddLine(text, "Extended arithmetic alone would count " + FormatCount(report.PlainSolutions) +
+                      ": it misses " + FormatCount(report.MissedByPlain) + " and wrongly accepts " +
+                      FormatCount(report.AcceptedByPlain) + ", the first at " +
                       FormatAssignment(*report.FirstDisagreement, space));
   } else {
     AddLine(text, "Extended arithmetic alone gives the same verdict at every assignment.");

@@ -75,6 +75,16 @@ std::string GroupDigits(std::string_view digits, std::string_view separator) {
 
 std::string FormatWhole(Extended value) { return FormatWhole(value, UserThousandsSeparator()); }
 
+// Every count below 2^63 is exact as an extended value.
+std::string FormatCount(std::int64_t count) { return FormatWhole(static_cast<Extended>(count)); }
+
+std::string FormatCount(std::int64_t count, std::string_view one, std::string_view many) {
+  std::string text = FormatCount(count);
+  text += ' ';
+  text += count == 1 ? one : many;
+  return text;
+}
+
 namespace {
 
 TTextEncoding SelectedEncoding = TTextEncoding::Utf8;

@@ -1,6 +1,7 @@
 // Whole-number formatting with grouped digits, as the result lines print their numbers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ std::string FormatWhole(Extended value, std::string_view separator);
 
 // The same with the user's thousands separator.
 std::string FormatWhole(Extended value);
+
+// A count as FormatWhole prints it ("1,234"), and with its noun in the singular for 1 and in the
+// plural otherwise ("1 solution", "2 solutions").
+std::string FormatCount(std::int64_t count);
+std::string FormatCount(std::int64_t count, std::string_view one, std::string_view many);
 
 // Digits grouped by three from the right, with `separator` between the groups.
 std::string GroupDigits(std::string_view digits, std::string_view separator);
