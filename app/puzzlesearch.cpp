@@ -191,8 +191,7 @@ TSearchOutcome RunSearch(const TSearchRequest& request, const TSearchProgress& p
   TSearchRows& rows = outcome.Rows;
   const TAssignmentSpace& space = request.Space;
   rows.Letters = space.Letters();
-  std::int64_t total = 0;
-  space.ForEach([&](const TLetterValues&, int) { ++total; });
+  const std::int64_t total = space.Size();
   std::int64_t done = 0;
   const auto told = [&](std::int64_t assignments) {
     done = assignments;

@@ -1,6 +1,7 @@
 // Making an assignment space and naming its letters.
 #include "search/space.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "rtl/format.h"
@@ -32,10 +33,20 @@ std::string TAssignmentSpace::LetterNames() const {
   return names;
 }
 
+// The permutations of R of the N digits, less those where a letter that may not be 0 is: with 0
+// among the digits, each such letter is 0 in the permutations of the other R - 1 letters over the
+// other N - 1 digits, and no two of them are 0 at once.
 std::int64_t TAssignmentSpace::Size() const {
-  std::int64_t size = 1;
-  for (std::size_t k = 0; k < LetterCodes.size(); ++k)
-    size *= static_cast<std::int64_t>(DigitList.size() - k);
+  const auto permutations = [](std::size_t letters, std::size_t digits) {
+    std::int64_t count = 1;
+    for (std::size_t k = 0; k < letters; ++k) count *= static_cast<std::int64_t>(digits - k);
+    return count;
+  };
+  const std::size_t letters = LetterCodes.size(), digits = DigitList.size();
+  std::int64_t size = permutations(letters, digits);
+  if (letters > 0 && std::find(DigitList.begin(), DigitList.end(), 0) != DigitList.end())
+    size -=
+        static_cast<std::int64_t>(NotZeroPositions.size()) * permutations(letters - 1, digits - 1);
   return size;
 }
 

@@ -547,6 +547,7 @@ TEST(AssignmentSpace, VisitsWhatAnOdometerFinds) {
       visited.emplace_back(tuple, firstChanged);
     });
     EXPECT_EQ(visited, ByOdometer(letters, digits, notZero)) << space.LetterNames();
+    EXPECT_EQ(space.Size(), static_cast<std::int64_t>(visited.size())) << space.LetterNames();
   }
 }
 

@@ -27,7 +27,7 @@ class TAssignmentSpace {
   bool IsNineLetters() const;
   // The letters by name, "A,B,C" for the letters A, B and C.
   std::string LetterNames() const;
-  // How many assignments there are before any is left out for a 0: the permutations of R of N.
+  // How many assignments ForEach visits.
   std::int64_t Size() const;
 
   // Calls visit(values, firstChanged) for each assignment, in lexicographic order of the letters'
