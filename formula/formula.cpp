@@ -522,13 +522,13 @@ void TFormula::PlanLookups() {
     if (!needed[number] || !isRoot(number)) continue;
     TLookupTable table{number, {}, {}};
     table.Entry.Offset = SlotCount;
-    table.Entry.LookupMask = ~std::uint32_t{0};
     const int missing = MostTableDigits - __builtin_popcount(digitsOf[number]);
+    std::uint8_t positions[MostTableDigits] = {};
     int position = missing;
     for (std::uint8_t digit = 0; digit < 9; ++digit)
-      if ((digitsOf[number] >> digit & 1) != 0) table.Entry.Positions[position++] = digit;
-    std::fill(table.Entry.Positions, table.Entry.Positions + missing,
-              table.Entry.Positions[missing]);
+      if ((digitsOf[number] >> digit & 1) != 0) positions[position++] = digit;
+    std::fill(positions, positions + missing, positions[missing]);
+    table.Entry.LookUpAt(positions[0], positions[1], positions[2]);
     // The root's instructions that depend on a digit, found from the root down.
     std::vector<bool> part(value + 1, false);
     part[value] = true;
@@ -548,9 +548,8 @@ void TFormula::PlanLookups() {
     TLookupOperand operand;
     if (value < SearchLetters) {
       operand.Offset = digitNumbers;
-      operand.LookupMask = ~std::uint32_t{0};
-      std::fill(std::begin(operand.Positions), std::end(operand.Positions),
-                static_cast<std::uint8_t>(value));
+      const auto digit = static_cast<std::uint8_t>(value);
+      operand.LookUpAt(digit, digit, digit);
     } else if (needed[value] && isRoot(value)) {
       operand = Tables[tableOf[value]].Entry;
     } else {
@@ -585,10 +584,7 @@ void TFormula::PlanLookups() {
     if (number != Result) {
       TLookupOperand& lane = step.Result;
       lane.Offset = SlotCount;
-      lane.LookupMask = ~std::uint32_t{0};
-      const std::uint8_t positions[3] = {6, static_cast<std::uint8_t>(last == 6 ? 6 : 7),
-                                         static_cast<std::uint8_t>(last == 6 ? 6 : 8)};
-      std::copy(positions, positions + 3, lane.Positions);
+      lane.LookUpAt(6, last == 6 ? 6 : 7, last == 6 ? 6 : 8);
       SlotCount += LookupSize;
       laneOf[number] = lane;
     }

@@ -23,7 +23,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "rtl/extended.h"
@@ -155,14 +157,25 @@ class TFormula {
   struct TLookupOperand {
     std::uint32_t Offset = 0;
     std::uint8_t Positions[3] = {0, 0, 0};
-    // All ones for a lookup, 0 for any other operand.
-    std::uint32_t LookupMask = 0;
+    // What each digit of the assignment weighs in the slot, which is Offset plus the sum of
+    // Weights[k] * picks[k]: all 0 for an operand that is no lookup.
+    std::array<std::uint16_t, std::tuple_size_v<TDigitPicks>> Weights = {};
     // Whether it depends on any of the last three digits, so that it changes within a group.
     bool PerOrder = false;
+    void LookUpAt(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+      Positions[0] = first;
+      Positions[1] = second;
+      Positions[2] = third;
+      Weights = {};
+      Weights[first] += 9 * 9;
+      Weights[second] += 9;
+      Weights[third] += 1;
+    }
     std::uint32_t Slot(const TDigitPicks& picks) const {
-      const auto index = static_cast<std::uint32_t>(
-          (picks[Positions[0]] * 9 + picks[Positions[1]]) * 9 + picks[Positions[2]]);
-      return Offset + (index & LookupMask);
+      std::uint32_t slot = Offset;
+      for (std::size_t k = 0; k < Weights.size(); ++k)
+        slot += Weights[k] * static_cast<std::uint32_t>(picks[k]);
+      return slot;
     }
   };
   struct TLookupStep {
@@ -466,57 +479,63 @@ class TProgramEvaluator {
                                                Fetch<InCompact>(step.Right, picks));
       if (!Keep<InCompact>(value, step.Result.Offset)) return false;
     }
+    const TLastDigits last = {picks[6], picks[7], picks[8]};
     const std::vector<TFormula::TLookupStep>& late = Formula->LateSteps();
     bool kept = true;
     for (std::size_t index = 0; index + 1 < late.size() && kept; ++index) {
-      ForEachLateValue<InCompact, false>(late[index], picks, [&](int, const TNumber& value) {
-        kept = kept && Keep<InCompact>(value, late[index].Result.Slot(picks));
-      });
+      const TGroupSlot lane(late[index].Result, picks);
+      ForEachLateValue<InCompact, false>(
+          late[index], picks, last, [&](auto order, const TNumber& value) {
+            kept = kept && Keep<InCompact>(value, lane.template At<order>(last));
+          });
     }
     if (!kept) return false;
     const auto screenOne = [&](int order, const TNumber& value) {
       accepted |= static_cast<unsigned>(screen(value, order)) << order;
     };
     if (!late.empty()) {
-      ForEachLateValue<InCompact, true>(late.back(), picks, screenOne);
+      ForEachLateValue<InCompact, true>(late.back(), picks, last, screenOne);
     } else {
       const TFormula::TLookupOperand& result = Formula->LookupResult();
-      const TNumber once = Fetch<InCompact>(result, picks);
-      ForEachGroupOrder(picks, [&](auto order) {
-        screenOne(order, result.PerOrder ? Fetch<InCompact>(result, picks) : once);
+      const TReader<InCompact> reader(result, Stored<InCompact>(), picks);
+      const TNumber once = reader.Once();
+      ForEachOrder([&](auto order) {
+        screenOne(order, result.PerOrder ? reader.template At<order>(last) : once);
       });
     }
     return true;
   }
 
-  // Calls each(order, value) with the late step's value at each order of the group, with picks
-  // arranged in that order, computed once for each pair of orders for a step that needs no more,
-  // and for the second order of a pair as well only where EveryOrder. The operation is chosen, and
-  // an operand that stays the same within the group is fetched, once for the group.
+  // The last three digits of a group in ascending order.
+  using TLastDigits = int[3];
+
+  // Calls each(order, value) with the late step's value at each order of the group, computed once
+  // for each pair of orders for a step that needs no more, and for the second order of a pair as
+  // well only where EveryOrder. The operation is chosen, and an operand that stays the same within
+  // the group is fetched, once for the group.
   template <bool InCompact, bool EveryOrder, class Each>
-  void ForEachLateValue(const TFormula::TLookupStep& step, TDigitPicks& picks, Each&& each) {
-    const TNumber left = Fetch<InCompact>(step.Left, picks);
-    const TNumber right = Fetch<InCompact>(step.Right, picks);
-    const TReader<InCompact> leftReader(step.Left, Stored<InCompact>());
-    const TReader<InCompact> rightReader(step.Right, Stored<InCompact>());
-    const auto at = [&](const TReader<InCompact>& reader, auto byOrder, const TNumber& once) {
+  void ForEachLateValue(const TFormula::TLookupStep& step, const TDigitPicks& picks,
+                        const TLastDigits& last, Each&& each) {
+    const TReader<InCompact> leftReader(step.Left, Stored<InCompact>(), picks);
+    const TReader<InCompact> rightReader(step.Right, Stored<InCompact>(), picks);
+    const auto at = [&](const TReader<InCompact>& reader, auto byOrder, auto order) {
       if constexpr (byOrder) {
-        return reader.At(picks);
+        return reader.template At<order>(last);
       } else {
-        return once;
+        return reader.Once();
       }
     };
     WithOperation(step.Operation, [&](auto operation) {
       WithByOrder(step.Left.PerOrder, [&](auto leftByOrder) {
         WithByOrder(step.Right.PerOrder, [&](auto rightByOrder) {
           TNumber value{};
-          ForEachGroupOrder(picks, [&](auto order) {
+          ForEachOrder([&](auto order) {
             if (step.PerPair && order % 2 == 1) {
               if constexpr (EveryOrder) each(order, value);
               return;
             }
             value = ApplyOperation<TArithmetic, operation.value>(
-                at(leftReader, leftByOrder, left), at(rightReader, rightByOrder, right));
+                at(leftReader, leftByOrder, order), at(rightReader, rightByOrder, order));
             each(order, value);
           });
         });
@@ -524,22 +543,41 @@ class TProgramEvaluator {
     });
   }
 
-  // A lookup that changes within a group, with its table and positions at hand: whatever changes
-  // within a group depends on a last digit, and so is a lookup.
+  // An operand's slot within a group: a part that stays for the group, and the weights of the last
+  // three digits in a lookup's index, so that each order's slot takes no reading of the picks.
+  struct TGroupSlot {
+    TGroupSlot(const TFormula::TLookupOperand& operand, const TDigitPicks& picks)
+        : Fixed(operand.Offset),
+          LastWeights{operand.Weights[6], operand.Weights[7], operand.Weights[8]} {
+      for (std::size_t k = 0; k < 6; ++k)
+        Fixed += operand.Weights[k] * static_cast<std::uint32_t>(picks[k]);
+    }
+    // The slot at an order: the last three digits are arranged as GroupOrders says.
+    template <int Order>
+    std::uint32_t At(const TLastDigits& last) const {
+      return Fixed + LastWeights[0] * static_cast<std::uint32_t>(last[GroupOrders[Order][0]]) +
+             LastWeights[1] * static_cast<std::uint32_t>(last[GroupOrders[Order][1]]) +
+             LastWeights[2] * static_cast<std::uint32_t>(last[GroupOrders[Order][2]]);
+    }
+    std::uint32_t Fixed;
+    std::uint32_t LastWeights[3];
+  };
+
+  // An operand's value within a group, with its slots at hand.
   template <bool InCompact>
   struct TReader {
     using TStored =
         std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>;
-    TReader(const TFormula::TLookupOperand& operand, const TStored* slots)
-        : Table(slots + operand.Offset),
-          First(operand.Positions[0]),
-          Second(operand.Positions[1]),
-          Third(operand.Positions[2]) {}
-    TNumber At(const TDigitPicks& picks) const {
-      return Load<InCompact>(Table[(picks[First] * 9 + picks[Second]) * 9 + picks[Third]]);
+    TReader(const TFormula::TLookupOperand& operand, const TStored* slots, const TDigitPicks& picks)
+        : Slot(operand, picks), Slots(slots) {}
+    // Its value where it stays the same within the group.
+    TNumber Once() const { return Load<InCompact>(Slots[Slot.Fixed]); }
+    template <int Order>
+    TNumber At(const TLastDigits& last) const {
+      return Load<InCompact>(Slots[Slot.template At<Order>(last)]);
     }
-    const TStored* Table;
-    int First, Second, Third;
+    TGroupSlot Slot;
+    const TStored* Slots;
   };
 
   // Calls action with whether an operand changes within a group as a compile-time constant.
