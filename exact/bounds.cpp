@@ -2,6 +2,12 @@
 // the header says the four operations' bounds are.
 #include "exact/bounds.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "exact/rational.h"
 
 namespace ninesum {
@@ -109,6 +115,88 @@ TBounded TBoundedArithmetic::Or(const TBounded& a, const TBounded& b) {
   const bool known = (a.IsKnown() && a.Value != 0) || (b.IsKnown() && b.Value != 0) ||
                      (a.IsKnown() && b.IsKnown());
   return known ? Known(plain) : Unknown(plain);
+}
+
+// The four operations' bounds with the magnitudes at their worst. Each value is kept between Min
+// and Max, which hold for its extended and its exact value alike over every assignment: both come
+// from operands within their ranges, and rounding to nearest keeps the order of values. Each end
+// is widened by 2^-50 of itself, more than the roundings of doubles and of the extended result can
+// move it. The bound of an operation grows with the magnitudes of its operands and shrinks with
+// that of a divisor, so with those at their worst it holds at every assignment. Other
+// operations, and a divisor that may come within its bound of 0, give no bound.
+double UniformBound(const TFormula& formula) {
+  struct TRange {
+    double Min = 0, Max = 0, Bound = 0;
+    // Exactly a whole number below 2^63 in magnitude at every assignment.
+    bool SmallWhole = true;
+    double High() const { return std::max(-Min, Max); }
+    double Low() const { return Min > 0 ? Min : Max < 0 ? -Max : 0; }
+  };
+  const auto lower = [](double value) { return value - std::fabs(value) * 0x1p-50; };
+  const auto upper = [](double value) { return value + std::fabs(value) * 0x1p-50; };
+  const auto between = [&](std::initializer_list<double> ends) {
+    return std::pair{lower(std::min(ends)), upper(std::max(ends))};
+  };
+  const std::vector<TInstruction>& program = formula.Code();
+  std::vector<TRange> ranges(TFormula::FirstResult + program.size());
+  for (std::size_t letter = 0; letter < 9; ++letter) ranges[letter] = {1, 9, 0, true};
+  for (std::size_t k = 0; k < program.size(); ++k) {
+    const TInstruction& code = program[k];
+    const TRange& a = ranges[code.Left];
+    const TRange& b = ranges[code.Right];
+    TRange& result = ranges[TFormula::FirstResult + k];
+    // The bound of a result that may round, from its operands' share of it.
+    const auto rounded = [&](double share) {
+      return Widened(share + HalfUnit * result.High() + Floor);
+    };
+    switch (code.Operation) {
+      case TOperation::Constant: {
+        const TBounded literal = TBoundedArithmetic::Literal(formula.Literals()[code.Left]);
+        const auto value = static_cast<double>(literal.Value);
+        result = {lower(value - literal.Bound), upper(value + literal.Bound), literal.Bound,
+                  IsSmallWhole(literal)};
+        break;
+      }
+      case TOperation::Add:
+      case TOperation::Subtract: {
+        const bool add = code.Operation == TOperation::Add;
+        std::tie(result.Min, result.Max) =
+            add ? between({a.Min + b.Min, a.Max + b.Max}) : between({a.Min - b.Max, a.Max - b.Min});
+        result.SmallWhole = a.SmallWhole && b.SmallWhole && result.High() < 0x1p63;
+        result.Bound = result.SmallWhole ? 0 : rounded(a.Bound + b.Bound);
+        break;
+      }
+      case TOperation::Multiply: {
+        std::tie(result.Min, result.Max) =
+            between({a.Min * b.Min, a.Min * b.Max, a.Max * b.Min, a.Max * b.Max});
+        result.SmallWhole = a.SmallWhole && b.SmallWhole && result.High() < 0x1p63;
+        result.Bound = result.SmallWhole
+                           ? 0
+                           : rounded(a.High() * b.Bound + b.High() * a.Bound + a.Bound * b.Bound);
+        break;
+      }
+      case TOperation::Divide: {
+        const double divisor = b.Low() * (1 - 0x1p-50);
+        if (!(b.Bound < divisor)) return Infinity;
+        std::tie(result.Min, result.Max) =
+            between({a.Min / b.Min, a.Min / b.Max, a.Max / b.Min, a.Max / b.Max});
+        result.SmallWhole = false;
+        result.Bound =
+            rounded((result.High() * b.Bound + a.Bound) / (divisor - b.Bound) * (1 + 0x1p-50));
+        break;
+      }
+      case TOperation::Negate:
+        result = {-a.Max, -a.Min, a.Bound, a.SmallWhole};
+        break;
+      case TOperation::Absolute:
+        result = {a.Low(), a.High(), a.Bound, a.SmallWhole};
+        break;
+      default:
+        return Infinity;
+    }
+    if (!(result.High() < Infinity && result.Bound < Infinity)) return Infinity;
+  }
+  return ranges[formula.ResultValue()].Bound;
 }
 
 }  // namespace ninesum

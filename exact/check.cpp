@@ -324,6 +324,31 @@ class TBoundedCheck {
   Extended ExactBestAbove;
 };
 
+// The plain extended evaluation, each value with the one bound that holds for them all (see
+// UniformBound): the same values as the bounded evaluation at a fraction of its cost.
+class TUniformlyBounded {
+ public:
+  TUniformlyBounded(const TFormula& formula, double bound) : Evaluate(formula), Bound(bound) {}
+
+  TBounded operator()(const TDigitValues& digits, int firstChanged) {
+    return {Evaluate(digits, firstChanged), Bound};
+  }
+  void Tabulate() { Evaluate.Tabulate(); }
+  template <class Screen>
+  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+    return Evaluate.ScreenGroup(picks, firstChanged, [&](Extended value, int order) {
+      return screen(TBounded{value, Bound}, order);
+    });
+  }
+
+ private:
+  TFormulaEvaluator Evaluate;
+  double Bound;
+};
+
+// A uniform bound wider than this settles too few assignments to pay for itself.
+constexpr double WidestUniformBound = 0x1p-32;
+
 }  // namespace
 
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
@@ -337,10 +362,17 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
     throw TSearchError(error, std::nullopt);
   }
   TRecordingList recording(list, check->Tally.Report.ExtendedList);
-  search.Run(
-      TBoundedEvaluator(formula), recording, startingBest,
-      [&](const TBounded& result) { return check->Screen(result); },
-      [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
+  const auto run = [&](auto evaluate) {
+    search.Run(
+        std::move(evaluate), recording, startingBest,
+        [&](const TBounded& result) { return check->Screen(result); },
+        [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
+  };
+  if (const double bound = UniformBound(formula); bound <= WidestUniformBound) {
+    run(TUniformlyBounded(formula, bound));
+  } else {
+    run(TBoundedEvaluator(formula));
+  }
   return std::move(check->Tally.Report);
 }
 

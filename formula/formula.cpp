@@ -581,11 +581,10 @@ void TFormula::PlanLookups() {
       for (int first = 0; first <= last; ++first) EarlyFrom[first].push_back(step);
       continue;
     }
+    step.Result = {};
     if (number != Result) {
-      TLookupOperand& lane = step.Result;
-      lane.Offset = SlotCount;
-      lane.LookUpAt(6, last == 6 ? 6 : 7, last == 6 ? 6 : 8);
-      SlotCount += LookupSize;
+      TLookupOperand lane;
+      lane.Lane = static_cast<int>(Late.size());
       laneOf[number] = lane;
     }
     Late.push_back(step);

@@ -1,12 +1,15 @@
 // Exact rational arithmetic and the exact check beside the extended search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "exact/bounds.h"
 #include "exact/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
@@ -469,6 +472,43 @@ INSTANTIATE_TEST_SUITE_P(
         TSettleCase{"MayGrowTooLarge", "1.000001^ABCDEF"},
         TSettleCase{"SquareRoots", "sqrt(A)*B - C"}),
     [](const testing::TestParamInfo<TSettleCase>& info) { return info.param.Name; });
+
+// One bound for all assignments lets the check settle them from the plain extended values, so it
+// must hold wherever the bound of each single assignment does.
+class UniformBoundOf : public testing::TestWithParam<std::string> {};
+
+TEST_P(UniformBoundOf, IsNoSmallerThanTheBoundOfAnyAssignment) {
+  const TFormula formula = TFormula::Parse(GetParam());
+  const double uniform = UniformBound(formula);
+  ASSERT_LT(uniform, 1e-9);
+  TFormulaSearch search;
+  double widest = 0;
+  search.ForEachAssignment(TBoundedEvaluator(formula),
+                           [&](const TDigitValues&, const TBounded& result) {
+                             widest = std::max(widest, result.Bound);
+                           });
+  EXPECT_GT(widest, 0);
+  EXPECT_GE(uniform, widest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, UniformBoundOf,
+    testing::Values(std::string(BuiltInFormulaTexts[0]), std::string(BuiltInFormulaTexts[1]),
+                    std::string(BuiltInFormulaTexts[2]), "ABC/DE - F*G/(H+I)", "(A+B)/C - D*E/FG",
+                    "0.1*A*10 - B", "(A/B + C/D) - (C/D + A/B) + E",
+                    "-(A*B)/C + abs(D-E)*F/(G*H*I)", "(A-B)*(C-D)/(E+F) + G/H - I"),
+    [](const testing::TestParamInfo<std::string>& info) {
+      return "Formula" + std::to_string(info.index);
+    });
+
+TEST(UniformBound, IsNoneWhereADivisorMayBeZeroOrAnOperationHasNoneAndZeroOnlyForSmallWholes) {
+  for (const char* text :
+       {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "A^2", "sqrt(A)", "A<B", "1e4000*A"})
+    EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse(text)))) << text;
+  EXPECT_EQ(UniformBound(TFormula::Parse("ABC - D*EF + G*H*I")), 0);
+  // Whole products below 2^63 whose sum is not.
+  EXPECT_GT(UniformBound(TFormula::Parse("ABCDEFGHI*ABCDEFGHI*9 + ABCDEFGHI*ABCDEFGHI*9")), 0);
+}
 
 }  // namespace
 }  // namespace ninesum

@@ -146,7 +146,8 @@ TEST(FormulaEvaluator, AgreesWithFullEvaluationWhereDigitsAreUsedOutOfOrder) {
 // The fast way looks parts up in tables and evaluates a group of six assignments at a time, step
 // by step for all six; every value must have the bits of a full evaluation of its own assignment,
 // whatever the shape: tables of one to three digits, steps once for a group or for each order or
-// pair of orders, several of them in a row, values that cannot be held split.
+// pair of orders, several of them in a row, one for pairs read by one for each order, values and
+// tables that cannot be held split.
 class LookupEvaluation : public testing::TestWithParam<std::string> {};
 
 TEST_P(LookupEvaluation, GivesTheBitsOfAFullEvaluation) {
@@ -170,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "(A-B)*(C-D)*(E-F)*(G-H)*I", "-A+-B*-C/-(D-E)^2 + F%G - abs(H-I)",
                     "A<B and C<D or E=F", "sqrt(A*B*C) - D", "ABCDEFGHI", "GHI/7", "A+B+C+D+E+F",
                     "A+G+A*G+G*H*H", "(A+B)/(C+D) - (E+F)/(G+H) * I", "2^10 - 24 + 0*A",
-                    "A/I - B/H + C/G - (D+E+F)", "(A/B)^(C*D*10) + E", "(A+B)^(C*D*5) - E*F/G + H - I"),
+                    "A/I - B/H + C/G - (D+E+F)", "(A/B)^(C*D*10) + E",
+                    "(A+B)^(C*D*5) - E*F/G + H - I", "I/A - 2*(E+B)^C + 3 - HG/D",
+                    "D*E/FG + H*I - A", "(A/B)^(C*90) + D*E - F/G + H*I"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });

@@ -143,4 +143,8 @@ inline TBounded operator-(const TBounded& a) { return {-a.Value, a.Bound}; }
 // Evaluates a formula's plain extended values with their bounds.
 using TBoundedEvaluator = TProgramEvaluator<TBoundedArithmetic>;
 
+// One bound that holds for the extended value of the formula at every assignment of the digits 1
+// to 9 to A to I, the other letters 0; infinite where none is found.
+double UniformBound(const TFormula& formula);
+
 }  // namespace ninesum

@@ -23,7 +23,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -147,41 +146,53 @@ class TFormula {
   //
   // Operands, and the formula's value, come from a number slot: an evaluator keeps the values
   // first (digits, then instructions, as numbered in the program), then the digits' own numbers,
-  // then the tables, then a lane for each late step but the last, where it keeps its value for
-  // each order of the group. A lookup's slot is Offset + (d0 * 9 + d1) * 9 + d2, where d0, d1, d2
-  // are the digits at its Positions, from 1 to 9: a table's digits in ascending order with the
-  // first one repeated where there are fewer than three, one digit three times for the digit's own
-  // number, and the last three digits for a lane, or the seventh three times for a lane of pairs.
-  // Any other operand's slot is Offset itself.
+  // then the tables. A lookup's slot is Offset + (d0 * 9 + d1) * 9 + d2, where d0, d1, d2 are the
+  // digits at its Positions, from 1 to 9: a table's digits in ascending order with the first one
+  // repeated where there are fewer than three, and one digit three times for the digit's own
+  // number. Any other operand's slot is Offset itself. A late step but the last keeps its value
+  // for each order of the group in its lane, where a later one reads it.
   static constexpr std::uint32_t LookupSize = (9 * 9 + 9) * 9 + 9 + 1;
   struct TLookupOperand {
     std::uint32_t Offset = 0;
     std::uint8_t Positions[3] = {0, 0, 0};
-    // What each digit of the assignment weighs in the slot, which is Offset plus the sum of
-    // Weights[k] * picks[k]: all 0 for an operand that is no lookup.
-    std::array<std::uint16_t, std::tuple_size_v<TDigitPicks>> Weights = {};
+    // The slot as weights: Offset plus StayingWeights[k] * the digit at Positions[k] where that
+    // is one of the first six, which stay within a group, plus LastWeights[k] * the digit at
+    // position 6 + k. All 0 for an operand that is no lookup.
+    std::uint16_t StayingWeights[3] = {0, 0, 0};
+    std::uint16_t LastWeights[3] = {0, 0, 0};
     // Whether it depends on any of the last three digits, so that it changes within a group.
     bool PerOrder = false;
+    // The index among the late steps of the one whose lane holds it, or -1 for a slot.
+    int Lane = -1;
+    // Whether it is looked up in a table, or in the digits' own numbers.
+    bool Lookup = false;
     void LookUpAt(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
-      Positions[0] = first;
-      Positions[1] = second;
-      Positions[2] = third;
-      Weights = {};
-      Weights[first] += 9 * 9;
-      Weights[second] += 9;
-      Weights[third] += 1;
+      Lookup = true;
+      const std::uint8_t positions[3] = {first, second, third};
+      constexpr std::uint16_t Weights[3] = {9 * 9, 9, 1};
+      for (int k = 0; k < 3; ++k) {
+        Positions[k] = positions[k];
+        StayingWeights[k] = positions[k] < 6 ? Weights[k] : 0;
+        if (positions[k] >= 6) LastWeights[positions[k] - 6] += Weights[k];
+      }
+    }
+    // The slot's part from the first six digits.
+    std::uint32_t StayingSlot(const TDigitPicks& picks) const {
+      std::uint32_t slot = Offset;
+      for (int k = 0; k < 3; ++k)
+        slot += StayingWeights[k] * static_cast<std::uint32_t>(picks[Positions[k]]);
+      return slot;
     }
     std::uint32_t Slot(const TDigitPicks& picks) const {
-      std::uint32_t slot = Offset;
-      for (std::size_t k = 0; k < Weights.size(); ++k)
-        slot += Weights[k] * static_cast<std::uint32_t>(picks[k]);
+      std::uint32_t slot = StayingSlot(picks);
+      for (int k = 0; k < 3; ++k) slot += LastWeights[k] * static_cast<std::uint32_t>(picks[6 + k]);
       return slot;
     }
   };
   struct TLookupStep {
     TOperation Operation;
     TLookupOperand Left, Right;
-    // An early step's slot; a late one's lane.
+    // An early step's slot; for a late one, none.
     TLookupOperand Result;
     // A late step that depends on none of the last two digits.
     bool PerPair;
@@ -362,8 +373,8 @@ struct TCompactForm<TArithmetic> {
 // For the nine-digit search it looks the formula's table roots up instead (see
 // TFormula::LookupTables), once Tabulate has filled the tables, and evaluates a group of six
 // assignments at a time: each entry is the root computed by the same instructions from the same
-// digits, so every value is again the same. Numbers there are kept compact (see TCompactForm),
-// since they load faster so.
+// digits, so every value is again the same. The tables are kept compact where every entry can be
+// (see TCompactForm), since they load faster so; every other value is kept as it is.
 template <class TArithmetic>
 class TProgramEvaluator {
  public:
@@ -399,6 +410,7 @@ class TProgramEvaluator {
   // distinct digits, which every one of them is part of some assignment.
   void Tabulate() {
     Values.resize(Formula->LookupSlotCount());
+    Lanes.resize(Formula->LateSteps().size() * GroupSize);
     for (const TFormula::TStep& step : Formula->FixedSteps()) Compute(step);
     const std::uint32_t digitNumbers = TFormula::DigitNumbersSlot(Formula->Code().size());
     for (int digit = 1; digit <= 9; ++digit)
@@ -426,7 +438,7 @@ class TProgramEvaluator {
     }
     CompactValues.resize(Values.size());
     Compact = true;
-    for (std::size_t slot = 0; slot < Values.size() && Compact; ++slot)
+    for (std::size_t slot = digitNumbers; slot < Values.size() && Compact; ++slot)
       Compact = TCompactForm<TArithmetic>::Compress(Values[slot], CompactValues[slot]);
   }
 
@@ -434,17 +446,8 @@ class TProgramEvaluator {
   // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
   template <class Screen>
   unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
-    unsigned accepted = 0;
-    if (Compact) {
-      if (ScreenGroupIn<true>(picks, firstChanged, screen, accepted)) return accepted;
-      // A value that cannot be compact: every slot is kept as it is from now on, and the group is
-      // done again, the same operations on the same operands. Nothing was screened yet.
-      for (std::size_t slot = 0; slot < Values.size(); ++slot)
-        Values[slot] = TCompactForm<TArithmetic>::Expand(CompactValues[slot]);
-      Compact = false;
-    }
-    ScreenGroupIn<false>(picks, firstChanged, screen, accepted);
-    return accepted;
+    if (Compact) return ScreenGroupIn<true>(picks, firstChanged, screen);
+    return ScreenGroupIn<false>(picks, firstChanged, screen);
   }
 
  private:
@@ -468,74 +471,62 @@ class TProgramEvaluator {
             : Apply<TArithmetic>(code.Operation, Values[code.Left], Values[code.Right]);
   }
 
-  // The group in the compact slots or in the plain ones; false where a value to keep cannot be
-  // compact, which happens before anything is screened. All of it inlined, so that the screen and
-  // the values it compares stay in registers.
+  // The group with the tables in compact form or as they are. All of it inlined, so that the
+  // screen and the values it compares stay in registers.
   template <bool InCompact, class Screen>
-  [[gnu::flatten]] bool ScreenGroupIn(TDigitPicks& picks, int firstChanged, Screen& screen,
-                                      unsigned& accepted) {
+  [[gnu::flatten]] unsigned ScreenGroupIn(TDigitPicks& picks, int firstChanged, Screen& screen) {
     for (const TFormula::TLookupStep& step : Formula->EarlyStepsAfterChange(firstChanged)) {
-      const TNumber value = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
-                                               Fetch<InCompact>(step.Right, picks));
-      if (!Keep<InCompact>(value, step.Result.Offset)) return false;
+      Values[step.Result.Offset] = Apply<TArithmetic>(
+          step.Operation, Fetch<InCompact>(step.Left, picks), Fetch<InCompact>(step.Right, picks));
     }
     const TLastDigits last = {picks[6], picks[7], picks[8]};
     const std::vector<TFormula::TLookupStep>& late = Formula->LateSteps();
-    bool kept = true;
-    for (std::size_t index = 0; index + 1 < late.size() && kept; ++index) {
-      const TGroupSlot lane(late[index].Result, picks);
-      ForEachLateValue<InCompact, false>(
-          late[index], picks, last, [&](auto order, const TNumber& value) {
-            kept = kept && Keep<InCompact>(value, lane.template At<order>(last));
-          });
+    for (std::size_t index = 0; index + 1 < late.size(); ++index) {
+      TNumber* const lane = Lanes.data() + index * GroupSize;
+      ForEachLateValue<InCompact>(late[index], picks, last,
+                                  [&](int order, const TNumber& value) { lane[order] = value; });
     }
-    if (!kept) return false;
+    unsigned accepted = 0;
     const auto screenOne = [&](int order, const TNumber& value) {
       accepted |= static_cast<unsigned>(screen(value, order)) << order;
     };
     if (!late.empty()) {
-      ForEachLateValue<InCompact, true>(late.back(), picks, last, screenOne);
+      ForEachLateValue<InCompact>(late.back(), picks, last, screenOne);
     } else {
       const TFormula::TLookupOperand& result = Formula->LookupResult();
-      const TReader<InCompact> reader(result, Stored<InCompact>(), picks);
-      const TNumber once = reader.Once();
-      ForEachOrder([&](auto order) {
-        screenOne(order, result.PerOrder ? reader.template At<order>(last) : once);
+      const TReader<InCompact> reader(result, *this, picks);
+      WithRead(result, [&](auto read) {
+        const TNumber once = reader.Once();
+        ForEachOrder([&](auto order) { screenOne(order, reader.At(read, order, last, once)); });
       });
     }
-    return true;
+    return accepted;
   }
 
   // The last three digits of a group in ascending order.
   using TLastDigits = int[3];
 
   // Calls each(order, value) with the late step's value at each order of the group, computed once
-  // for each pair of orders for a step that needs no more, and for the second order of a pair as
-  // well only where EveryOrder. The operation is chosen, and an operand that stays the same within
-  // the group is fetched, once for the group.
-  template <bool InCompact, bool EveryOrder, class Each>
+  // for each pair of orders for a step that needs no more. The operation and the way to read each
+  // operand are chosen, and an operand that stays the same within the group is fetched, once for
+  // the group.
+  template <bool InCompact, class Each>
   void ForEachLateValue(const TFormula::TLookupStep& step, const TDigitPicks& picks,
                         const TLastDigits& last, Each&& each) {
-    const TReader<InCompact> leftReader(step.Left, Stored<InCompact>(), picks);
-    const TReader<InCompact> rightReader(step.Right, Stored<InCompact>(), picks);
-    const auto at = [&](const TReader<InCompact>& reader, auto byOrder, auto order) {
-      if constexpr (byOrder) {
-        return reader.template At<order>(last);
-      } else {
-        return reader.Once();
-      }
-    };
+    const TReader<InCompact> leftReader(step.Left, *this, picks);
+    const TReader<InCompact> rightReader(step.Right, *this, picks);
     WithOperation(step.Operation, [&](auto operation) {
-      WithByOrder(step.Left.PerOrder, [&](auto leftByOrder) {
-        WithByOrder(step.Right.PerOrder, [&](auto rightByOrder) {
+      WithRead(step.Left, [&](auto leftRead) {
+        WithRead(step.Right, [&](auto rightRead) {
+          const TNumber leftOnce = leftReader.Once();
+          const TNumber rightOnce = rightReader.Once();
           TNumber value{};
           ForEachOrder([&](auto order) {
-            if (step.PerPair && order % 2 == 1) {
-              if constexpr (EveryOrder) each(order, value);
-              return;
+            if (!step.PerPair || order % 2 == 0) {
+              value = ApplyOperation<TArithmetic, operation.value>(
+                  leftReader.At(leftRead, order, last, leftOnce),
+                  rightReader.At(rightRead, order, last, rightOnce));
             }
-            value = ApplyOperation<TArithmetic, operation.value>(
-                at(leftReader, leftByOrder, order), at(rightReader, rightByOrder, order));
             each(order, value);
           });
         });
@@ -547,11 +538,8 @@ class TProgramEvaluator {
   // three digits in a lookup's index, so that each order's slot takes no reading of the picks.
   struct TGroupSlot {
     TGroupSlot(const TFormula::TLookupOperand& operand, const TDigitPicks& picks)
-        : Fixed(operand.Offset),
-          LastWeights{operand.Weights[6], operand.Weights[7], operand.Weights[8]} {
-      for (std::size_t k = 0; k < 6; ++k)
-        Fixed += operand.Weights[k] * static_cast<std::uint32_t>(picks[k]);
-    }
+        : Fixed(operand.StayingSlot(picks)),
+          LastWeights{operand.LastWeights[0], operand.LastWeights[1], operand.LastWeights[2]} {}
     // The slot at an order: the last three digits are arranged as GroupOrders says.
     template <int Order>
     std::uint32_t At(const TLastDigits& last) const {
@@ -563,32 +551,53 @@ class TProgramEvaluator {
     std::uint32_t LastWeights[3];
   };
 
-  // An operand's value within a group, with its slots at hand.
-  template <bool InCompact>
-  struct TReader {
-    using TStored =
-        std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>;
-    TReader(const TFormula::TLookupOperand& operand, const TStored* slots, const TDigitPicks& picks)
-        : Slot(operand, picks), Slots(slots) {}
-    // Its value where it stays the same within the group.
-    TNumber Once() const { return Load<InCompact>(Slots[Slot.Fixed]); }
-    template <int Order>
-    TNumber At(const TLastDigits& last) const {
-      return Load<InCompact>(Slots[Slot.template At<Order>(last)]);
-    }
-    TGroupSlot Slot;
-    const TStored* Slots;
-  };
+  // How an operand is read within a group: once, from its table at each order, or from the lane
+  // of an earlier late step at each order.
+  enum class TRead { Once, Lookup, Lane };
 
-  // Calls action with whether an operand changes within a group as a compile-time constant.
+  // Calls action with the way to read the operand as a compile-time constant.
   template <class Action>
-  static void WithByOrder(bool byOrder, Action&& action) {
-    if (byOrder) {
-      action(std::true_type{});
+  static void WithRead(const TFormula::TLookupOperand& operand, Action&& action) {
+    if (!operand.PerOrder) {
+      action(std::integral_constant<TRead, TRead::Once>{});
+    } else if (operand.Lane < 0) {
+      action(std::integral_constant<TRead, TRead::Lookup>{});
     } else {
-      action(std::false_type{});
+      action(std::integral_constant<TRead, TRead::Lane>{});
     }
   }
+
+  // An operand's value within a group, with its slots or its lane at hand.
+  template <bool InCompact>
+  struct TReader {
+    TReader(const TFormula::TLookupOperand& operand, const TProgramEvaluator& evaluator,
+            const TDigitPicks& picks)
+        : Slot(operand, picks),
+          Slots(evaluator.Stored<InCompact>()),
+          Lane(evaluator.Lanes.data() + (operand.Lane < 0 ? 0 : operand.Lane * GroupSize)),
+          Operand(operand),
+          Evaluator(evaluator) {}
+    // Its value where it stays the same within the group.
+    TNumber Once() const {
+      return Operand.Lookup ? Load<InCompact>(Slots[Slot.Fixed]) : Evaluator.Values[Operand.Offset];
+    }
+    template <class Read, class Order>
+    TNumber At(Read, Order, const TLastDigits& last, const TNumber& once) const {
+      if constexpr (Read::value == TRead::Once) {
+        return once;
+      } else if constexpr (Read::value == TRead::Lookup) {
+        return Load<InCompact>(Slots[Slot.template At<Order::value>(last)]);
+      } else {
+        return Lane[Order::value];
+      }
+    }
+    TGroupSlot Slot;
+    const std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>*
+        Slots;
+    const TNumber* Lane;
+    const TFormula::TLookupOperand& Operand;
+    const TProgramEvaluator& Evaluator;
+  };
 
   template <bool InCompact>
   const auto* Stored() const {
@@ -608,28 +617,22 @@ class TProgramEvaluator {
     }
   }
 
+  // An early step's operand, which depends on none of the last three digits: a lookup from the
+  // tables, any other operand from the values.
   template <bool InCompact>
   TNumber Fetch(const TFormula::TLookupOperand& operand, const TDigitPicks& picks) const {
-    return Load<InCompact>(Stored<InCompact>()[operand.Slot(picks)]);
-  }
-
-  template <bool InCompact>
-  bool Keep(const TNumber& value, std::size_t slot) {
-    if constexpr (InCompact) {
-      return TCompactForm<TArithmetic>::Compress(value, CompactValues[slot]);
-    } else {
-      Values[slot] = value;
-      return true;
-    }
+    return operand.Lookup ? Load<InCompact>(Stored<InCompact>()[operand.StayingSlot(picks)])
+                          : Values[operand.Offset];
   }
 
   const TFormula* Formula;
   std::vector<TNumber> Constants;
   std::vector<TNumber> Values;
-  // The slots of the evaluation with picks while every number can be compact, which loads
-  // faster; Values otherwise.
+  // The tables in compact form, where every entry has one.
   std::vector<typename TCompactForm<TArithmetic>::TCompact> CompactValues;
   bool Compact = false;
+  // Each late step's values at the orders of a group, as they are: they stay only for the group.
+  std::vector<TNumber> Lanes;
 };
 
 // Whether a comparison holds for a and b, which may be numbers of any ordered type.
