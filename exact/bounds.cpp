@@ -117,13 +117,13 @@ TBounded TBoundedArithmetic::Or(const TBounded& a, const TBounded& b) {
   return known ? Known(plain) : Unknown(plain);
 }
 
-// The four operations' bounds with the magnitudes at their worst. Each value is kept between Min
-// and Max, which hold for its extended and its exact value alike over every assignment: both come
-// from operands within their ranges, and rounding to nearest keeps the order of values. Each end
-// is widened by 2^-50 of itself, more than the roundings of doubles and of the extended result can
-// move it. The bound of an operation grows with the magnitudes of its operands and shrinks with
-// that of a divisor, so with those at their worst it holds at every assignment. Other
-// operations, and a divisor that may come within its bound of 0, give no bound.
+// The four operations' bounds (see exact/bounds.h) with the magnitudes at their worst. Each value
+// is kept between Min and Max, which hold for its extended and its exact value alike over every
+// assignment: both come from operands within their ranges, and rounding to nearest keeps the order
+// of values. Each end is widened by 2^-50 of itself, more than the roundings of doubles and of the
+// extended result can move it. The bound of an operation grows with the magnitudes of its operands
+// and shrinks with that of a divisor, so with those at their worst it holds at every assignment.
+// Other operations, and a divisor that may come within its bound of 0, give no bound.
 double UniformBound(const TFormula& formula) {
   struct TRange {
     double Min = 0, Max = 0, Bound = 0;
@@ -170,9 +170,8 @@ double UniformBound(const TFormula& formula) {
         std::tie(result.Min, result.Max) =
             between({a.Min * b.Min, a.Min * b.Max, a.Max * b.Min, a.Max * b.Max});
         result.SmallWhole = a.SmallWhole && b.SmallWhole && result.High() < 0x1p63;
-        result.Bound = result.SmallWhole
-                           ? 0
-                           : rounded(a.High() * b.Bound + b.High() * a.Bound + a.Bound * b.Bound);
+        result.Bound =
+            result.SmallWhole ? 0 : rounded(ProductSpread(a.High(), a.Bound, b.High(), b.Bound));
         break;
       }
       case TOperation::Divide: {
@@ -181,8 +180,7 @@ double UniformBound(const TFormula& formula) {
         std::tie(result.Min, result.Max) =
             between({a.Min / b.Min, a.Min / b.Max, a.Max / b.Min, a.Max / b.Max});
         result.SmallWhole = false;
-        result.Bound =
-            rounded((result.High() * b.Bound + a.Bound) / (divisor - b.Bound) * (1 + 0x1p-50));
+        result.Bound = rounded(QuotientSpread(result.High(), a.Bound, divisor, b.Bound));
         break;
       }
       case TOperation::Negate:

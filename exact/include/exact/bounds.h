@@ -90,6 +90,18 @@ inline bool IsSmallWhole(const TBounded& x) {
 
 inline bool IsFinite(const TBounded& x) { return std::isfinite(x.Value) && x.Bound < Infinity; }
 
+// What the operands' bounds da and db can move a product, for operands of magnitude at most
+// aMagnitude and bMagnitude.
+inline double ProductSpread(double aMagnitude, double da, double bMagnitude, double db) {
+  return aMagnitude * db + bMagnitude * da + da * db;
+}
+
+// What they can move a quotient of magnitude at most quotientMagnitude, for a divisor of magnitude
+// at least divisor, which must exceed db.
+inline double QuotientSpread(double quotientMagnitude, double da, double divisor, double db) {
+  return (quotientMagnitude * db + da) / (divisor - db) * (1 + 0x1p-52);
+}
+
 }  // namespace detail
 
 // The four operations inline, since they make most of every evaluation. With exact values a and
@@ -117,8 +129,8 @@ inline TBounded operator*(const TBounded& a, const TBounded& b) {
   const Extended product = a.Value * b.Value;
   if (detail::IsSmallWhole(a) && detail::IsSmallWhole(b) && std::fabs(product) < detail::Below2To63)
     return {product, 0};
-  return {product, detail::Widened(detail::Magnitude(a.Value) * b.Bound +
-                                   detail::Magnitude(b.Value) * a.Bound + a.Bound * b.Bound +
+  return {product, detail::Widened(detail::ProductSpread(detail::Magnitude(a.Value), a.Bound,
+                                                         detail::Magnitude(b.Value), b.Bound) +
                                    detail::Rounding(product))};
 }
 
@@ -134,7 +146,7 @@ inline TBounded operator/(const TBounded& a, const TBounded& b) {
   const double divisor = static_cast<double>(std::fabs(b.Value)) * (1 - 0x1p-52);
   if (!(b.Bound < divisor)) return {quotient, detail::Infinity};
   const double spread =
-      (detail::Magnitude(quotient) * b.Bound + a.Bound) / (divisor - b.Bound) * (1 + 0x1p-52);
+      detail::QuotientSpread(detail::Magnitude(quotient), a.Bound, divisor, b.Bound);
   return {quotient, detail::Widened(spread + detail::Rounding(quotient))};
 }
 

@@ -496,7 +496,7 @@ class TProgramEvaluator {
       const TFormula::TLookupOperand& result = Formula->LookupResult();
       const TReader<InCompact> reader(result, *this, picks);
       WithRead(result, [&](auto read) {
-        const TNumber once = reader.Once();
+        const TNumber once = Fetch<InCompact>(result, picks);
         ForEachOrder([&](auto order) { screenOne(order, reader.At(read, order, last, once)); });
       });
     }
@@ -518,8 +518,8 @@ class TProgramEvaluator {
     WithOperation(step.Operation, [&](auto operation) {
       WithRead(step.Left, [&](auto leftRead) {
         WithRead(step.Right, [&](auto rightRead) {
-          const TNumber leftOnce = leftReader.Once();
-          const TNumber rightOnce = rightReader.Once();
+          const TNumber leftOnce = Fetch<InCompact>(step.Left, picks);
+          const TNumber rightOnce = Fetch<InCompact>(step.Right, picks);
           TNumber value{};
           ForEachOrder([&](auto order) {
             if (!step.PerPair || order % 2 == 0) {
@@ -574,13 +574,7 @@ class TProgramEvaluator {
             const TDigitPicks& picks)
         : Slot(operand, picks),
           Slots(evaluator.Stored<InCompact>()),
-          Lane(evaluator.Lanes.data() + (operand.Lane < 0 ? 0 : operand.Lane * GroupSize)),
-          Operand(operand),
-          Evaluator(evaluator) {}
-    // Its value where it stays the same within the group.
-    TNumber Once() const {
-      return Operand.Lookup ? Load<InCompact>(Slots[Slot.Fixed]) : Evaluator.Values[Operand.Offset];
-    }
+          Lane(evaluator.Lanes.data() + (operand.Lane < 0 ? 0 : operand.Lane * GroupSize)) {}
     template <class Read, class Order>
     TNumber At(Read, Order, const TLastDigits& last, const TNumber& once) const {
       if constexpr (Read::value == TRead::Once) {
@@ -595,8 +589,6 @@ class TProgramEvaluator {
     const std::conditional_t<InCompact, typename TCompactForm<TArithmetic>::TCompact, TNumber>*
         Slots;
     const TNumber* Lane;
-    const TFormula::TLookupOperand& Operand;
-    const TProgramEvaluator& Evaluator;
   };
 
   template <bool InCompact>
@@ -617,8 +609,8 @@ class TProgramEvaluator {
     }
   }
 
-  // An early step's operand, which depends on none of the last three digits: a lookup from the
-  // tables, any other operand from the values.
+  // An operand's value where it stays the same within the group, so that it depends on none of the
+  // last three digits: a lookup from the tables, any other operand from the values.
   template <bool InCompact>
   TNumber Fetch(const TFormula::TLookupOperand& operand, const TDigitPicks& picks) const {
     return operand.Lookup ? Load<InCompact>(Stored<InCompact>()[operand.StayingSlot(picks)])
