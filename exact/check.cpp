@@ -161,8 +161,10 @@ class TExactCheck {
 
 // Upper bounds on the bits of the numerators and denominators, in lowest terms, of the exact
 // values of a formula over the digits 1 to 9, and on their magnitudes; infinite where nothing
-// keeps them down. Each operation adds at most what its form says to its operands' bits, and a
-// value in lowest terms has no more bits than the same value in any other terms.
+// keeps them down; a part of b bits is below 2^b in magnitude. Each operation adds at most what its
+// form says to its operands' bits, and a value in lowest terms has no more bits than the same value
+// in any other terms. The verdicts rest on the denominators' bound (see NearestWithin), so it
+// must never be too small.
 struct TExactSize {
   double Numerator = 1, Denominator = 1, Magnitude = 0;
 };
@@ -216,36 +218,42 @@ TExactSize SizeOf(TOperation operation, const TExactSize& a, const TExactSize& b
   return {Unbounded, Unbounded, Unbounded};
 }
 
-// Whether the bounds can settle the exact check: no exact value grows too large to compute, so
-// that skipping the exact evaluation of an assignment never skips a refusal; and no square root,
+// The sizes of the formula's exact values where the bounds can settle the exact check; none
+// where they cannot. They can where no exact value grows too large to compute, so that skipping
+// the exact evaluation of an assignment never skips a refusal, and where there is no square root,
 // since the report counts where one is not rational, which only exact arithmetic shows.
-bool BoundsCanSettle(const TFormula& formula) {
+std::optional<TExactSize> SizeWhereBoundsSettle(const TFormula& formula) {
   const std::vector<TInstruction>& program = formula.Code();
   std::vector<TExactSize> sizes(TFormula::FirstResult + program.size());
   for (std::size_t letter = 0; letter < 9; ++letter) sizes[letter] = {4, 1, 9};
   for (std::size_t k = 0; k < program.size(); ++k) {
     const TInstruction& code = program[k];
-    if (code.Operation == TOperation::SquareRoot) return false;
+    if (code.Operation == TOperation::SquareRoot) return std::nullopt;
     TExactSize& size = sizes[TFormula::FirstResult + k];
     size = code.Operation == TOperation::Constant
                ? SizeOfLiteral(formula.Literals()[code.Left])
                : SizeOf(code.Operation, sizes[code.Left], sizes[code.Right]);
     if (!(std::max(size.Numerator, size.Denominator) <= static_cast<double>(MaxExactBits)))
-      return false;
+      return std::nullopt;
   }
-  return true;
+  return sizes[formula.ResultValue()];
 }
 
 // The exact check the fast way. Each extended value comes with a proven bound on its distance
 // from the exact value (see exact/bounds.h). Where the bound is 0, the extended value is the
 // exact one; where no whole number lies within the bound, the exact value is not whole, which is
-// all the report needs of it. Only the other assignments are evaluated exactly, and only the
-// assignments that add a line or need exact arithmetic are visited with their digits; the screen
-// counts the rest.
+// all the report needs of it; and where a whole number does and the bound is small beside the
+// largest denominator the exact values can have, the exact value is that whole number (see
+// NearestWithin). Only the other assignments are evaluated exactly, and only the assignments that
+// add a line, miss a whole value or need exact arithmetic are visited with their digits; the
+// screen counts the rest.
 class TBoundedCheck {
  public:
-  TBoundedCheck(const TFormula& formula, Extended startingBest)
-      : Tally(startingBest), ExactEvaluate(formula), ExactBestAbove(startingBest) {}
+  TBoundedCheck(const TFormula& formula, Extended startingBest, double denominatorBits)
+      : Tally(startingBest),
+        ExactEvaluate(formula),
+        NearestWithin(std::ldexp(1.0, -static_cast<int>(std::ceil(denominatorBits)) - 1)),
+        ExactBestAbove(startingBest) {}
 
   bool Screen(const TBounded& result) {
     const Extended value = result.Value;
@@ -261,6 +269,11 @@ class TBoundedCheck {
         Tally.Count(passes, whole);
         return false;
       }
+      case TSettled::Nearest:
+        // A miss needs its digits, and a smaller whole number may be a line of the exact list.
+        if (!passes || NearestWhole(value) < ExactBestAbove) return true;
+        Tally.Count(passes, true);
+        return false;
       case TSettled::Open:
         break;
     }
@@ -277,6 +290,9 @@ class TBoundedCheck {
         TallyExact(digits, value, IsWhole(value), TRational::FromExtended(value));
         return;
       }
+      case TSettled::Nearest:
+        TallyExact(digits, value, true, TRational::FromExtended(NearestWhole(value)));
+        return;
       case TSettled::Open:
         break;
     }
@@ -290,16 +306,26 @@ class TBoundedCheck {
   TExactTally Tally;
 
  private:
-  enum class TSettled { NotWhole, Exact, Open };
+  // Exact: the extended value is the exact one. Nearest: the exact value is the whole number
+  // nearest the extended value.
+  enum class TSettled { NotWhole, Exact, Nearest, Open };
 
   // Below 2^63 in magnitude, adding 2^63 rounds to the nearest whole number and the distance to
   // it is exact; from there on every extended value is whole.
-  static TSettled SettleOf(const TBounded& result) {
+  TSettled SettleOf(const TBounded& result) const {
     if (result.Bound == 0 && std::isfinite(result.Value)) return TSettled::Exact;
     const Extended magnitude = std::fabs(result.Value);
     if (!(magnitude < TwoTo63)) return TSettled::Open;
     const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
-    return distance > result.Bound ? TSettled::NotWhole : TSettled::Open;
+    if (distance > result.Bound) return TSettled::NotWhole;
+    return result.Bound < NearestWithin ? TSettled::Nearest : TSettled::Open;
+  }
+
+  // For a value below 2^63 in magnitude. Not copysign, which on the x87 reads the status word and
+  // so waits for every operation before it.
+  static Extended NearestWhole(Extended value) {
+    const Extended magnitude = (std::fabs(value) + TwoTo63) - TwoTo63;
+    return value < 0 ? -magnitude : magnitude;
   }
 
   void TallyExact(const TDigitValues& digits, Extended value, bool exactlyWhole,
@@ -320,6 +346,10 @@ class TBoundedCheck {
   TExactEvaluator ExactEvaluate;
   // The digits of the exact evaluator's last evaluation; none before the first.
   TDigitValues ExactDigits = {};
+  // An exact value with a denominator below 2^bits that is not whole lies more than 2^-bits from
+  // every whole number. So where the bound is below 2^-(bits + 1) and the extended value lies
+  // within it of a whole number n, the exact value, which lies within twice the bound of n, is n.
+  const double NearestWithin;
   // The smallest extended value no smaller than ExactBest, to screen with.
   Extended ExactBestAbove;
 };
@@ -353,11 +383,11 @@ constexpr double WidestUniformBound = 0x1p-32;
 
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
-  if (!BoundsCanSettle(formula))
-    return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
+  const std::optional<TExactSize> size = SizeWhereBoundsSettle(formula);
+  if (!size) return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
   std::optional<TBoundedCheck> check;
   try {
-    check.emplace(formula, startingBest);
+    check.emplace(formula, startingBest, size->Denominator);
   } catch (const std::exception& error) {
     throw TSearchError(error, std::nullopt);
   }

@@ -445,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TSettleCase{"Caption1", std::string(BuiltInFormulaTexts[0])},
         TSettleCase{"Caption2", std::string(BuiltInFormulaTexts[1])},
+        // Its misses are settled as whole numbers by the bound, without exact arithmetic.
+        TSettleCase{"Caption3", std::string(BuiltInFormulaTexts[2])},
         TSettleCase{"Caption3BelowTwelve", std::string(BuiltInFormulaTexts[2]), 12},
         TSettleCase{"Caption4", std::string(BuiltInFormulaTexts[3])},
         // Whole numbers only, every bound 0.
