@@ -439,6 +439,31 @@ std::optional<Extended> ReadDecimalNumber(std::string_view text) {
   return value;
 }
 
+std::optional<TFormulaComparison> TFormula::AsComparison() const {
+  if (Result < FirstResult) return std::nullopt;
+  const TOperation operation = Program[Result - FirstResult].Operation;
+  switch (operation) {
+    case TOperation::Equal:
+    case TOperation::NotEqual:
+    case TOperation::Less:
+    case TOperation::LessOrEqual:
+    case TOperation::Greater:
+    case TOperation::GreaterOrEqual:
+      break;
+    default:
+      return std::nullopt;
+  }
+  TFormula difference;
+  difference.Program = Program;
+  difference.Program[Result - FirstResult].Operation = TOperation::Subtract;
+  difference.LiteralList = LiteralList;
+  difference.Result = Result;
+  difference.LetterSet = LetterSet;
+  difference.LeadingLetterSet = LeadingLetterSet;
+  difference.Analyse();
+  return TFormulaComparison{operation, std::move(difference)};
+}
+
 void TFormula::Analyse() {
   // The highest letter each value depends on, -1 for none.
   std::vector<int> highestLetter(FirstResult + Program.size(), -1);

@@ -238,19 +238,20 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   solution(values, &answer);
 }
 
-// The nine letters A to I over the digits 1 to 9 go the fast way. The first condition's bounded
+// The nine letters A to I over the digits 1 to 9 go the fast way. The first condition's screen
 // values, looked up in tables and found a group of six assignments at a time (search/group.h),
-// are those of its evaluation one by one, bit for bit. Where one is known to be false, the exact
-// verdict is false and so is the extended one, and Step would only count the assignment. Every
-// other assignment is judged by Step in full, in the same order.
-TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& space,
-                              const TSolutionVisit& visit, const TSolveProgress& progress) {
+// are those of its evaluation one by one, bit for bit. Where `closed` shows that the first
+// condition is false both exactly and in extended arithmetic, Step would only count the
+// assignment. Every other assignment is judged by Step in full, in the same order.
+template <class Screening, class Closed>
+TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                                      Screening screening, Closed closed,
+                                      const TSolutionVisit& visit, const TSolveProgress& progress) {
   TJudge judge(puzzle, space);
-  TBoundedEvaluator screening(puzzle.Conditions.front());
   screening.Tabulate();
   TSolveReport report;
   std::int64_t nextProgress = ProgressEvery;
-  const auto open = [](const TBounded& truth, int) { return !(truth.IsKnown() && truth.Value == 0); };
+  const auto open = [&](const auto& value, int) { return !closed(value); };
   const auto group = [&](TDigitPicks& picks, int firstChanged) {
     const unsigned opened = screening.ScreenGroup(picks, firstChanged, open);
     for (int order = 0; order < GroupSize; ++order) {
@@ -273,6 +274,29 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
   int firstChanged = 0;
   ForEachGroup(group, picks, firstChanged);
   return report;
+}
+
+// A first condition that compares two numbers whose difference has one bound for every
+// assignment (see UniformBound) is screened by the plain difference d: the exact difference lies
+// within the bound of d, so beyond it the exact one has d's sign, and the exact verdict is the
+// extended one, which d's sign gives too. That costs a plain evaluation, a fraction of the
+// bounded one, which screens every other first condition.
+TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& space,
+                              const TSolutionVisit& visit, const TSolveProgress& progress) {
+  const TFormula& first = puzzle.Conditions.front();
+  if (const std::optional<TFormulaComparison> comparison = first.AsComparison()) {
+    const double bound = UniformBound(comparison->Difference);
+    if (bound < detail::Infinity) {
+      const auto closed = [&](Extended difference) {
+        return std::fabs(difference) > bound &&
+               !Holds(comparison->Operation, difference, Extended{0});
+      };
+      return SolveNineLettersScreened(puzzle, space, TFormulaEvaluator(comparison->Difference),
+                                      closed, visit, progress);
+    }
+  }
+  const auto closed = [](const TBounded& truth) { return truth.IsKnown() && truth.Value == 0; };
+  return SolveNineLettersScreened(puzzle, space, TBoundedEvaluator(first), closed, visit, progress);
 }
 
 // Adds a later part's report to the one of the parts before it.

@@ -178,6 +178,39 @@ INSTANTIATE_TEST_SUITE_P(
       return "Formula" + std::to_string(info.index);
     });
 
+// A comparison's difference is the left number minus the right one, bit for bit, at every
+// assignment and in the fast evaluation too; only a comparison at the top has one.
+TEST(FormulaComparison, IsTheDifferenceOfItsSides) {
+  const struct {
+    const char* Condition;
+    const char* Difference;
+    TOperation Operation;
+  } cases[] = {
+      {"A + 13*B/C + D = 66", "(A + 13*B/C + D) - 66", TOperation::Equal},
+      {"AB/C <> D*E - F", "AB/C - (D*E - F)", TOperation::NotEqual},
+      {"G/H < I", "G/H - I", TOperation::Less},
+      {"-G >= H%I", "-G - H%I", TOperation::GreaterOrEqual},
+  };
+  for (const auto& c : cases) {
+    const std::optional<TFormulaComparison> comparison =
+        TFormula::Parse(c.Condition).AsComparison();
+    ASSERT_TRUE(comparison.has_value()) << c.Condition;
+    EXPECT_EQ(comparison->Operation, c.Operation) << c.Condition;
+    EXPECT_EQ(comparison->Difference.Kind(), TValueKind::Number) << c.Condition;
+    const TFormula expected = TFormula::Parse(c.Difference);
+    TFormulaEvaluator full(expected);
+    TFormulaSearch search;
+    int differences = 0;
+    search.ForEachAssignment(TFormulaEvaluator(comparison->Difference),
+                             [&](const TDigitValues& digits, Extended value) {
+                               differences += !SameBits(value, full.Evaluate(digits));
+                             });
+    EXPECT_EQ(differences, 0) << c.Condition;
+  }
+  for (const char* other : {"A + B", "A < B and C < D", "A = B or C = D", "A", "abs(A - B)"})
+    EXPECT_FALSE(TFormula::Parse(other).AsComparison().has_value()) << other;
+}
+
 TEST(FormulaEvaluator, HandlesAFormulaWithoutLetters) {
   const TFormula formula = TFormula::Parse("2^10 - 24");
   TFormulaEvaluator evaluate(formula);

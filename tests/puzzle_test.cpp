@@ -509,6 +509,9 @@ const TNineLetterCase NineLetterCases[] = {
     {"FirstConditionAlwaysTrue", {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"}, ""},
     {"ConstantFirstCondition", {"2 + 2 = 4", "AB/C = DE - F*G/(H + I)"}, "AB"},
     {"RemaindersAndAbsolutes", {"abs(A - B) % C = D % E and F*G - H = I"}, "F*G"},
+    // Exactly equal sides that rounding sets apart, either way.
+    {"ComparedWithinRounding", {"(A/B)*C >= A*C/B", "D + E > F + G - H*I"}, ""},
+    {"UnequalWithinRounding", {"(A/B)*C <> A*C/B", "D + E + F + G + H + I > 0"}, "G*H"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Puzzles, NineLetterSolve, testing::ValuesIn(NineLetterCases),

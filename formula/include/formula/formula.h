@@ -102,6 +102,8 @@ struct TDecimalLiteral {
 // the decimal point; nothing where the text is no such number or does not fit the format.
 std::optional<Extended> ReadDecimalNumber(std::string_view text);
 
+struct TFormulaComparison;
+
 class TFormula {
  public:
   // Throws TFormulaSyntaxError when the text is no formula.
@@ -123,6 +125,10 @@ class TFormula {
   std::uint16_t ResultValue() const { return Result; }
   // Whether the formula is a number or a condition.
   TValueKind Kind() const { return ResultKind; }
+  // For a condition that compares two numbers, the comparison and the formula of the left number
+  // minus the right one, computed from the same values; nothing for any other formula.
+  std::optional<TFormulaComparison> AsComparison() const;
+
   // The letters it uses as a set (bit k for the letter 'A' + k), and in alphabetical order.
   std::uint32_t Letters() const { return LetterSet; }
   const std::vector<std::uint8_t>& LetterList() const { return UsedLetters; }
@@ -237,6 +243,11 @@ class TFormula {
   std::vector<TLookupStep> Late;
   TLookupOperand ResultOperand;
   std::uint32_t SlotCount = 0;
+};
+
+struct TFormulaComparison {
+  TOperation Operation;
+  TFormula Difference;
 };
 
 // Calls action with the operation as a compile-time constant (a std::integral_constant), so that
