@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -279,14 +280,15 @@ TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSp
 // A first condition that compares two numbers whose difference has one bound for every
 // assignment (see UniformBound) is screened by the plain difference d: the exact difference lies
 // within the bound of d, so beyond it the exact one has d's sign, and the exact verdict is the
-// extended one, which d's sign gives too. That costs a plain evaluation, a fraction of the
-// bounded one, which screens every other first condition.
+// extended one, which d's sign gives too (rounding keeps the sign of the difference of two
+// extended values, and makes it 0 only where they are equal). That costs a plain evaluation, a
+// fraction of the bounded one, which screens every other first condition.
 TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& space,
                               const TSolutionVisit& visit, const TSolveProgress& progress) {
   const TFormula& first = puzzle.Conditions.front();
   if (const std::optional<TFormulaComparison> comparison = first.AsComparison()) {
     const double bound = UniformBound(comparison->Difference);
-    if (bound < detail::Infinity) {
+    if (std::isfinite(bound)) {
       const auto closed = [&](Extended difference) {
         return std::fabs(difference) > bound &&
                !Holds(comparison->Operation, difference, Extended{0});
