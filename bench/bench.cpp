@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "combo/combo.h"
-#include "exact/check.h"
+#include "puzzle/check.h"
 #include "formula/formula.h"
 #include "puzzle/puzzle.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
+#include "search/grouped.h"
 #include "search/search.h"
 
 extern char** environ;
@@ -101,7 +102,7 @@ void TypedSearchOf(benchmark::State& state, const char* text) {
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    search.Run(TFormulaEvaluator(formula), list);
+    search.Run(TGroupedFormulaEvaluator(formula), list);
     benchmark::DoNotOptimize(search.BestValue);
   }
   state.counters["lines"] = list.Lines;

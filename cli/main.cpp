@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exact/check.h"
+#include "puzzle/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "limits.h"
@@ -22,6 +22,7 @@
 #include "rtl/format.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"
+#include "search/grouped.h"
 #include "search/search.h"
 #include "search/space.h"
 
@@ -215,7 +216,7 @@ int Run(const TOptions& options, TOutput& output) {
   const TAssignmentSpace space =
       FormulaSpace(typed, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
   if (!space.IsNineLetters()) return ListValues(options, typed, space, output);
-  return RunSearch(options, typed, TFormulaEvaluator(typed), output);
+  return RunSearch(options, typed, TGroupedFormulaEvaluator(typed), output);
 }
 
 // Whether the error that stopped the search says the formula cannot be checked exactly, rather

@@ -197,4 +197,6 @@ double UniformBound(const TFormula& formula) {
   return ranges[formula.ResultValue()].Bound;
 }
 
+template class TProgramEvaluator<TBoundedArithmetic>;
+
 }  // namespace ninesum

@@ -104,4 +104,6 @@ TPartial TPartialArithmetic::Or(const TPartial& a, const TPartial& b) {
   return Truth(false);
 }
 
+template class TProgramEvaluator<TPartialArithmetic>;
+
 }  // namespace ninesum

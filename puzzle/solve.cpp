@@ -6,9 +6,12 @@
 #include <exception>
 #include <thread>
 
+#include "boundedgroup.h"
 #include "exact/bounds.h"
+#include "exact/partial.h"
 #include "puzzle/puzzle.h"
 #include "search/group.h"
+#include "search/grouped.h"
 
 namespace ninesum {
 namespace {
@@ -252,11 +255,11 @@ TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSp
   screening.Tabulate();
   TSolveReport report;
   std::int64_t nextProgress = ProgressEvery;
-  const auto open = [&](const auto& value, int) { return !closed(value); };
+  typename Screening::TGroupValues screened;
   const auto group = [&](TDigitPicks& picks, int firstChanged) {
-    const unsigned opened = screening.ScreenGroup(picks, firstChanged, open);
+    screening.EvaluateGroup(picks, firstChanged, screened);
     for (int order = 0; order < GroupSize; ++order) {
-      if ((opened >> order & 1) == 0) {
+      if (closed(screened[order])) {
         ++report.Assignments;
         continue;
       }
@@ -293,12 +296,14 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
         return std::fabs(difference) > bound &&
                !Holds(comparison->Operation, difference, Extended{0});
       };
-      return SolveNineLettersScreened(puzzle, space, TFormulaEvaluator(comparison->Difference),
+      return SolveNineLettersScreened(puzzle, space,
+                                      TGroupedFormulaEvaluator(comparison->Difference),
                                       closed, visit, progress);
     }
   }
   const auto closed = [](const TBounded& truth) { return truth.IsKnown() && truth.Value == 0; };
-  return SolveNineLettersScreened(puzzle, space, TBoundedEvaluator(first), closed, visit, progress);
+  return SolveNineLettersScreened(puzzle, space, TGroupedBoundedEvaluator(first), closed, visit,
+                                  progress);
 }
 
 // Adds a later part's report to the one of the parts before it.

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "exact/check.h"
+#include "exact/arithmetic.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "search/search.h"

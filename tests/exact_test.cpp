@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exact/bounds.h"
-#include "exact/check.h"
+#include "puzzle/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "search/formulas.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -276,16 +277,14 @@ class TTabulatedFunction {
   void Tabulate() {
     if (RaiseInTables) Sink = 1 / RuntimeZero;
   }
-  template <class Screen>
-  unsigned ScreenGroup(TDigitPicks& picks, int, Screen&& screen) {
-    unsigned accepted = 0;
-    ForEachGroupOrder(picks, [&](auto order) {
+  using TGroupValues = std::array<TNumbered, GroupSize>;
+  void EvaluateGroup(const TDigitPicks& picks, int, TGroupValues& values) {
+    for (int order = 0; order < GroupSize; ++order) {
       TDigitValues digits;
-      for (int k = 0; k < 9; ++k) digits[k] = picks[k];
-      accepted |= static_cast<unsigned>(screen((*this)(digits, 0), static_cast<int>(order)))
-                  << order;
-    });
-    return accepted;
+      for (int k = 0; k < 6; ++k) digits[k] = picks[k];
+      for (int k = 0; k < 3; ++k) digits[6 + k] = picks[6 + GroupOrders[order][k]];
+      values[order] = (*this)(digits, 0);
+    }
   }
   TNumbered operator()(const TDigitValues& digits, int) {
     return {Function(digits), NumberOf(digits)};

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "exact/bounds.h"
-#include "exact/check.h"
+#include "exact/arithmetic.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "exact/check.h"
+#include "exact/arithmetic.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 
@@ -51,5 +51,6 @@ TPartial operator/(const TPartial& a, const TPartial& b);
 TPartial operator-(const TPartial& a);
 
 using TPartialEvaluator = TProgramEvaluator<TPartialArithmetic>;
+extern template class TProgramEvaluator<TPartialArithmetic>;
 
 }  // namespace ninesum

@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "exact/partial.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "search/assignment.h"

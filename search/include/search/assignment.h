@@ -4,23 +4,14 @@
 #include <array>
 #include <string>
 
+#include "formula/letters.h"
 #include "rtl/extended.h"
 
 namespace ninesum {
 
-// The digits A to I of one assignment, in that order, as extended values.
-using TDigitValues = std::array<Extended, 9>;
-
-// The same digits as small integers. Not bytes, which the compiler must assume to alias any
+// The digits A to I of one assignment (see TDigitValues) as small integers. Not bytes, which the compiler must assume to alias any
 // value, so that a search that stores them keeps its extended values in registers.
 using TDigitPicks = std::array<int, 9>;
-
-// The letters A to Z.
-inline constexpr int LetterCount = 26;
-
-// The digits of an assignment by letter, A to Z; the letters an assignment does not give a digit
-// are not read.
-using TLetterValues = std::array<Extended, LetterCount>;
 
 // f(A,B,C,D,E,F,G,H,I), each digit through the whole-number format.
 std::string FormatAssignment(const TDigitValues& digits);

@@ -7,6 +7,7 @@
 // last bit, since every kept value is the result of the same operations on the same operands.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <stdexcept>
 #include <string>
@@ -87,19 +88,17 @@ class TThreeTermFormula {
           }
   }
 
-  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
-  // screen(value, order) for each in turn; returns which it accepted, order k at bit k.
-  template <class Screen>
-  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
+  // The values of the six orders of a group (see search/group.h), picks holding its first.
+  using TGroupValues = std::array<Extended, GroupSize>;
+  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values) {
     if (firstChanged < 3) FirstTerm = Join(Terms[Index(picks[0], picks[1], picks[2])]);
     if (firstChanged < 6)
       FirstTwoTerms = FirstTerm + Join(Terms[Index(picks[3], picks[4], picks[5])]);
-    unsigned accepted = 0;
-    ForEachGroupOrder(picks, [&](auto order) {
-      const Extended value = FirstTwoTerms + Join(Terms[Index(picks[6], picks[7], picks[8])]);
-      accepted |= static_cast<unsigned>(screen(value, static_cast<int>(order))) << order;
-    });
-    return accepted;
+    for (int order = 0; order < GroupSize; ++order) {
+      const int* const places = GroupOrders[order];
+      values[order] = FirstTwoTerms + Join(Terms[Index(picks[6 + places[0]], picks[6 + places[1]],
+                                                       picks[6 + places[2]])]);
+    }
   }
 
  private:

@@ -6,9 +6,6 @@
 // that changes is the eighth, the seventh, the eighth, the seventh, the eighth.
 #pragma once
 
-#include <algorithm>
-#include <utility>
-
 #include "search/assignment.h"
 
 namespace ninesum {
@@ -18,30 +15,6 @@ inline constexpr int GroupSize = 6;
 // The places of x, y, z among the last three digits, for each order.
 inline constexpr int GroupOrders[GroupSize][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                                   {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-
-// Calls each(order) for the six orders in turn, with the order as a constant, so that a caller's
-// work can be unrolled.
-template <class Each>
-void ForEachOrder(Each&& each) {
-  [&]<int... Orders>(std::integer_sequence<int, Orders...>) {
-    (each(std::integral_constant<int, Orders>{}), ...);
-  }
-  (std::make_integer_sequence<int, GroupSize>{});
-}
-
-// The same with picks[6..8] arranged in each order from their ascending order; picks holds the
-// ascending order again at the end.
-template <class Each>
-void ForEachGroupOrder(TDigitPicks& picks, Each&& each) {
-  const int last[3] = {picks[6], picks[7], picks[8]};
-  ForEachOrder([&](auto order) {
-    picks[6] = last[GroupOrders[order][0]];
-    picks[7] = last[GroupOrders[order][1]];
-    picks[8] = last[GroupOrders[order][2]];
-    each(order);
-  });
-  std::copy(last, last + 3, picks.begin() + 6);
-}
 
 // Calls group(picks, firstChanged) for the groups of six assignments in lexicographic order, as
 // long as it returns true: picks[0..5] hold the group's first six digits and picks[6..8] its

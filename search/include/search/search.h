@@ -91,16 +91,15 @@ inline bool PassesWholeTest(Extended value) {
 }
 
 // An evaluator for the fast way. Tabulate fills its tables, raising the flags of their
-// operations; ScreenGroup(picks, firstChanged, screen) then evaluates the six assignments of a
+// operations; EvaluateGroup(picks, firstChanged, values) then evaluates the six assignments of a
 // group (see search/group.h) as the evaluator would one by one, raising the flags of the
-// operations it does beyond looking up, calls screen(result, order) for each in order and returns
-// which ones it accepted, order k at bit k. picks holds the group's first assignment, and
-// firstChanged the index of its first digit that differs from the previous group's, 0 for the
-// first.
+// operations it does beyond looking up, and puts their results into `values` in order. picks
+// holds the group's first assignment, and firstChanged the index of its first digit that differs
+// from the previous group's, 0 for the first.
 template <class Evaluate>
-concept TTabulating = requires(Evaluate& evaluate, TDigitPicks& picks) {
+concept TTabulating = requires(Evaluate& evaluate, const TDigitPicks& picks) {
   evaluate.Tabulate();
-  evaluate.ScreenGroup(picks, 0, [](const auto&, int) { return false; });
+  evaluate.EvaluateGroup(picks, 0, std::declval<typename Evaluate::TGroupValues&>());
 };
 
 // The extended value of an evaluator's result: the result itself, or its Value where it carries
@@ -289,8 +288,7 @@ class TFormulaSearch {
 
     // The Advance call that yields the group's first assignment.
     std::int64_t groupStart = 1;
-    using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
-    TResult accepted[GroupSize];
+    typename Evaluate::TGroupValues results;
     const auto group = [&](TDigitPicks& picks, int firstChanged) {
       if (firstChanged < BlockDigits) {
         if (ErrorRaised()) return backToClear(groupStart - 1, 0);
@@ -298,12 +296,10 @@ class TFormulaSearch {
         clear = {false, SharedComboSet, AdvanceCalls};
         ReportProgress(groupStart - 1);
       }
-      const unsigned visits =
-          evaluate.ScreenGroup(picks, firstChanged, [&](const TResult& result, int order) {
-            if (!screen(result)) return false;
-            accepted[order] = result;
-            return true;
-          });
+      evaluate.EvaluateGroup(picks, firstChanged, results);
+      unsigned visits = 0;
+      for (int order = 0; order < GroupSize; ++order)
+        visits |= static_cast<unsigned>(screen(results[order])) << order;
       if (visits != 0) {
         if (ErrorRaised()) return backToClear(groupStart + GroupSize - 1, visits);
         for (int order = 0; order < GroupSize; ++order) {
@@ -311,7 +307,7 @@ class TFormulaSearch {
           reach(groupStart + order);
           for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
           try {
-            visit(DigitValues, accepted[order]);
+            visit(DigitValues, results[order]);
           } catch (const std::exception& error) {
             throw TSearchError(error, DigitValues);
           }

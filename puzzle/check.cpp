@@ -1,7 +1,8 @@
 // The exact check beside the extended search.
-#include "exact/check.h"
+#include "puzzle/check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -9,8 +10,10 @@
 #include <limits>
 #include <utility>
 
+#include "boundedgroup.h"
 #include "exact/bounds.h"
 #include "rtl/format.h"
+#include "search/grouped.h"
 #include "rtl/fpu.h"
 
 namespace ninesum {
@@ -358,21 +361,22 @@ class TBoundedCheck {
 // UniformBound): the same values as the bounded evaluation at a fraction of its cost.
 class TUniformlyBounded {
  public:
+  using TGroupValues = std::array<TBounded, GroupSize>;
+
   TUniformlyBounded(const TFormula& formula, double bound) : Evaluate(formula), Bound(bound) {}
 
   TBounded operator()(const TDigitValues& digits, int firstChanged) {
     return {Evaluate(digits, firstChanged), Bound};
   }
   void Tabulate() { Evaluate.Tabulate(); }
-  template <class Screen>
-  unsigned ScreenGroup(TDigitPicks& picks, int firstChanged, Screen&& screen) {
-    return Evaluate.ScreenGroup(picks, firstChanged, [&](Extended value, int order) {
-      return screen(TBounded{value, Bound}, order);
-    });
+  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values) {
+    Evaluate.EvaluateGroup(picks, firstChanged, Plain);
+    for (int order = 0; order < GroupSize; ++order) values[order] = {Plain[order], Bound};
   }
 
  private:
-  TFormulaEvaluator Evaluate;
+  TGroupedFormulaEvaluator Evaluate;
+  TGroupedFormulaEvaluator::TGroupValues Plain;
   double Bound;
 };
 
@@ -384,7 +388,10 @@ constexpr double WidestUniformBound = 0x1p-32;
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
   const std::optional<TExactSize> size = SizeWhereBoundsSettle(formula);
-  if (!size) return RunExactCheck(formula, TFormulaEvaluator(formula), search, list, startingBest);
+  if (!size) {
+    TFormulaEvaluator evaluate(formula);
+    return RunExactCheck(formula, std::ref(evaluate), search, list, startingBest);
+  }
   std::optional<TBoundedCheck> check;
   try {
     check.emplace(formula, startingBest, size->Denominator);
@@ -401,7 +408,7 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
   if (const double bound = UniformBound(formula); bound <= WidestUniformBound) {
     run(TUniformlyBounded(formula, bound));
   } else {
-    run(TBoundedEvaluator(formula));
+    run(TGroupedBoundedEvaluator(formula));
   }
   return std::move(check->Tally.Report);
 }

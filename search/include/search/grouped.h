@@ -1,0 +1,105 @@
+// The fast way's evaluator: a formula over A to I evaluated a group of six assignments
+// (search/group.h) at a time, with parts of it looked up in tables (search/lookup.h).
+//
+// Each table entry is the table's root computed by the same instructions from the same digits as
+// the plain evaluation computes it, and every other value is computed by the same operations in
+// the same order, so every value is the plain evaluation's, to the last bit in extended
+// arithmetic. The evaluator is compiled once for each arithmetic, in a source file of its own
+// (grouped.cpp for extended arithmetic); its definitions are in search/grouped-inl.h.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "formula/formula.h"
+#include "search/assignment.h"
+#include "search/group.h"
+#include "search/lookup.h"
+
+namespace ninesum {
+
+// How an arithmetic keeps numbers compact for a group's evaluation: as its own TCompact, with its
+// Compress (false where a number has no compact form) and Expand, where it has one; as they are
+// otherwise.
+template <class TArithmetic>
+struct TCompactForm {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = TNumber;
+  static bool Compress(const TNumber& value, TNumber& compact) {
+    compact = value;
+    return true;
+  }
+  static const TNumber& Expand(const TNumber& compact) { return compact; }
+};
+
+template <class TArithmetic>
+requires requires { typename TArithmetic::TCompact; }
+struct TCompactForm<TArithmetic> {
+  using TNumber = typename TArithmetic::TNumber;
+  using TCompact = typename TArithmetic::TCompact;
+  static bool Compress(const TNumber& value, TCompact& compact) {
+    return TArithmetic::Compress(value, compact);
+  }
+  static TNumber Expand(const TCompact& compact) { return TArithmetic::Expand(compact); }
+};
+
+template <class TArithmetic>
+class TGroupedEvaluator {
+ public:
+  using TNumber = typename TArithmetic::TNumber;
+  // A value for each order of a group.
+  using TGroupValues = std::array<TNumber, GroupSize>;
+
+  // Throws std::invalid_argument where the formula uses a letter beyond I. The evaluator reads
+  // the formula on every call, so the formula must outlive it.
+  explicit TGroupedEvaluator(const TFormula& formula);
+  explicit TGroupedEvaluator(const TFormula&& formula) = delete;
+
+  // One assignment as the plain evaluator computes it (see TProgramEvaluator), for the search's
+  // checked way.
+  const TNumber& operator()(const TDigitValues& digits, int firstChanged) {
+    return Plain(digits, firstChanged);
+  }
+
+  // Computes the instructions that depend on no digit and fills the tables, for every choice of
+  // distinct digits, which every one of them is part of some assignment.
+  void Tabulate();
+
+  // The values of the six orders of a group into `values`, order k at index k; picks holds the
+  // group's first assignment, and firstChanged the index of its first digit that differs from
+  // the previous group's, 0 for the first. Needs Tabulate first.
+  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values);
+
+ private:
+  using TCompact = typename TCompactForm<TArithmetic>::TCompact;
+  // The last three digits of a group in ascending order.
+  using TLastDigits = std::array<int, 3>;
+
+  void Compute(const TFormula::TStep& step);
+  // An operand's value where it stays the same within the group: a lookup from the tables, any
+  // other operand from the values.
+  TNumber Fetch(const TLookupPlan::TOperand& operand, const TDigitPicks& picks) const;
+  // An operand's value at each order of the group.
+  void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,
+                    const TLastDigits& last, TNumber* values) const;
+  // A late step's operation at each order, or at each pair of orders.
+  static void ApplyAtOrders(const TLookupPlan::TStep& step, const TNumber* left,
+                            const TNumber* right, TNumber* values);
+
+  const TFormula* Formula;
+  TLookupPlan Plan;
+  TProgramEvaluator<TArithmetic> Plain;
+  std::vector<TNumber> Constants;
+  std::vector<TNumber> Values;
+  // The tables in compact form, where every entry has one.
+  std::vector<TCompact> CompactValues;
+  bool Compact = false;
+  // Each late step's values at the orders of a group: they stay only for the group.
+  std::vector<TNumber> Lanes;
+};
+
+// The fast way's evaluator of formulas in extended arithmetic.
+using TGroupedFormulaEvaluator = TGroupedEvaluator<TExtendedArithmetic>;
+extern template class TGroupedEvaluator<TExtendedArithmetic>;
+
+}  // namespace ninesum

@@ -1,0 +1,171 @@
+// Planning which parts of a formula the fast way looks up, and which it computes.
+#include "search/lookup.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace ninesum {
+namespace {
+
+// Tables over more digits would grow beyond the fast caches.
+constexpr int MostTableDigits = 3;
+
+// What the planner knows of each value of a program: the digits it depends on, one bit each, and
+// the program around it.
+class TDependencies {
+ public:
+  explicit TDependencies(const TFormula& formula)
+      : Formula(formula), DigitsOf(TFormula::FirstResult + formula.Code().size(), 0) {
+    for (int digit = 0; digit < TLookupPlan::SearchLetters; ++digit) DigitsOf[digit] = 1u << digit;
+    for (std::size_t k = 0; k < formula.Code().size(); ++k) {
+      unsigned set = 0;
+      for (const std::uint16_t operand : OperandsOf(Number(TFormula::FirstResult + k)))
+        set |= DigitsOf[operand];
+      DigitsOf[TFormula::FirstResult + k] = set;
+    }
+  }
+
+  static std::uint16_t Number(std::size_t value) { return static_cast<std::uint16_t>(value); }
+  std::size_t Size() const { return DigitsOf.size(); }
+  unsigned Digits(std::uint16_t value) const { return DigitsOf[value]; }
+  int HighestDigit(std::uint16_t value) const { return 31 - __builtin_clz(DigitsOf[value]); }
+  // Whether it changes within a group: it depends on one of the last three digits.
+  bool PerOrder(std::uint16_t value) const {
+    return DigitsOf[value] != 0 && HighestDigit(value) >= 6;
+  }
+  const TInstruction& Instruction(std::uint16_t value) const {
+    return Formula.Code()[value - TFormula::FirstResult];
+  }
+  std::vector<std::uint16_t> OperandsOf(std::uint16_t value) const {
+    std::vector<std::uint16_t> operands;
+    const TInstruction& code = Instruction(value);
+    if (code.Operation != TOperation::Constant) operands.push_back(code.Left);
+    if (IsBinary(code.Operation)) operands.push_back(code.Right);
+    return operands;
+  }
+  bool IsRoot(std::uint16_t value) const {
+    const int count = __builtin_popcount(DigitsOf[value]);
+    return value >= TFormula::FirstResult && count >= 1 && count <= MostTableDigits;
+  }
+
+ private:
+  const TFormula& Formula;
+  std::vector<unsigned> DigitsOf;
+};
+
+// The table of a root: its digits in ascending order, the first repeated up to three, and the
+// instructions that compute it from them.
+TLookupPlan::TTable TableOf(const TFormula& formula, const TDependencies& dependencies,
+                            std::uint16_t root, std::uint32_t offset) {
+  TLookupPlan::TTable table{root, {}, {}};
+  table.Entry.Offset = offset;
+  const unsigned digits = dependencies.Digits(root);
+  const int missing = MostTableDigits - __builtin_popcount(digits);
+  std::uint8_t positions[MostTableDigits] = {};
+  int position = missing;
+  for (std::uint8_t digit = 0; digit < TLookupPlan::SearchLetters; ++digit)
+    if ((digits >> digit & 1) != 0) positions[position++] = digit;
+  std::fill(positions, positions + missing, positions[missing]);
+  table.Entry.LookUpAt(positions[0], positions[1], positions[2]);
+  // The root's instructions that depend on a digit, found from the root down.
+  std::vector<bool> part(root + 1u, false);
+  part[root] = true;
+  for (std::size_t k = root + 1u; k-- > TFormula::FirstResult;) {
+    if (!part[k]) continue;
+    for (const std::uint16_t operand : dependencies.OperandsOf(TDependencies::Number(k)))
+      part[operand] = true;
+  }
+  for (std::size_t k = TFormula::FirstResult; k <= root; ++k)
+    if (part[k] && dependencies.Digits(TDependencies::Number(k)) != 0)
+      table.Steps.push_back(
+          {formula.Code()[k - TFormula::FirstResult], TDependencies::Number(k)});
+  return table;
+}
+
+}  // namespace
+
+void TLookupPlan::TOperand::LookUpAt(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+  Lookup = true;
+  const std::uint8_t positions[3] = {first, second, third};
+  constexpr std::uint16_t Weights[3] = {9 * 9, 9, 1};
+  for (int k = 0; k < 3; ++k) {
+    Positions[k] = positions[k];
+    StayingWeights[k] = positions[k] < 6 ? Weights[k] : 0;
+    if (positions[k] >= 6) LastWeights[positions[k] - 6] += Weights[k];
+  }
+}
+
+TLookupPlan::TLookupPlan(const TFormula& formula) {
+  if ((formula.Letters() >> SearchLetters) != 0)
+    throw std::invalid_argument("the fast way evaluates formulas over the letters A to I only");
+  const TDependencies dependencies(formula);
+  const std::uint16_t result = formula.ResultValue();
+
+  // From the result down, in reverse program order since operands come first: a value the
+  // formula needs is a digit, depends on no digit, is a table root, or is live and needs its
+  // operands.
+  std::vector<bool> needed(dependencies.Size(), false), live(dependencies.Size(), false);
+  needed[result] = true;
+  for (std::size_t value = dependencies.Size(); value-- > TFormula::FirstResult;) {
+    const std::uint16_t number = TDependencies::Number(value);
+    if (!needed[number] || dependencies.Digits(number) == 0 || dependencies.IsRoot(number))
+      continue;
+    live[number] = true;
+    for (const std::uint16_t operand : dependencies.OperandsOf(number)) needed[operand] = true;
+  }
+
+  DigitNumbers = static_cast<std::uint32_t>(dependencies.Size());
+  Slots = DigitNumbers + LookupSize;
+  std::vector<std::size_t> tableOf(dependencies.Size(), 0);
+  for (std::size_t value = TFormula::FirstResult; value < dependencies.Size(); ++value) {
+    const std::uint16_t number = TDependencies::Number(value);
+    if (!needed[number] || !dependencies.IsRoot(number)) continue;
+    tableOf[value] = TableList.size();
+    TableList.push_back(TableOf(formula, dependencies, number, Slots));
+    Slots += LookupSize;
+  }
+
+  const auto operandFor = [&](std::uint16_t value) {
+    TOperand operand;
+    if (value < SearchLetters) {
+      operand.Offset = DigitNumbers;
+      const auto digit = static_cast<std::uint8_t>(value);
+      operand.LookUpAt(digit, digit, digit);
+    } else if (needed[value] && dependencies.IsRoot(value)) {
+      operand = TableList[tableOf[value]].Entry;
+    } else {
+      operand.Offset = value;
+    }
+    return operand;
+  };
+  ResultOperand = operandFor(result);
+  ResultOperand.PerOrder = dependencies.PerOrder(result);
+  // A late step keeps its value for each order in its lane, where another one reads it.
+  std::vector<std::optional<TOperand>> laneOf(dependencies.Size());
+  const auto read = [&](std::uint16_t value) {
+    TOperand operand = laneOf[value] ? *laneOf[value] : operandFor(value);
+    operand.PerOrder = dependencies.PerOrder(value);
+    return operand;
+  };
+  for (std::size_t value = TFormula::FirstResult; value < dependencies.Size(); ++value) {
+    const std::uint16_t number = TDependencies::Number(value);
+    if (!live[number]) continue;
+    const TInstruction& code = dependencies.Instruction(number);
+    const int last = dependencies.HighestDigit(number);
+    TStep step{code.Operation, read(code.Left), read(code.Right), operandFor(number), last == 6};
+    if (last <= 5) {
+      for (int first = 0; first <= last; ++first) EarlyFrom[first].push_back(step);
+      continue;
+    }
+    step.Result = {};
+    if (number != result) {
+      TOperand lane;
+      lane.Lane = static_cast<int>(Late.size());
+      laneOf[number] = lane;
+    }
+    Late.push_back(step);
+  }
+}
+
+}  // namespace ninesum
