@@ -369,9 +369,16 @@ class TUniformlyBounded {
     return {Evaluate(digits, firstChanged), Bound};
   }
   void Tabulate() { Evaluate.Tabulate(); }
-  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values) {
+  template <class Screen>
+  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
+                       TGroupValues& values) {
     Evaluate.EvaluateGroup(picks, firstChanged, Plain);
-    for (int order = 0; order < GroupSize; ++order) values[order] = {Plain[order], Bound};
+    unsigned accepted = 0;
+    for (int order = 0; order < GroupSize; ++order) {
+      values[order] = {Plain[order], Bound};
+      accepted |= static_cast<unsigned>(screen(values[order])) << order;
+    }
+    return accepted;
   }
 
  private:

@@ -278,13 +278,17 @@ class TTabulatedFunction {
     if (RaiseInTables) Sink = 1 / RuntimeZero;
   }
   using TGroupValues = std::array<TNumbered, GroupSize>;
-  void EvaluateGroup(const TDigitPicks& picks, int, TGroupValues& values) {
+  template <class Screen>
+  unsigned ScreenGroup(const TDigitPicks& picks, int, Screen&& screen, TGroupValues& values) {
+    unsigned accepted = 0;
     for (int order = 0; order < GroupSize; ++order) {
       TDigitValues digits;
       for (int k = 0; k < 6; ++k) digits[k] = picks[k];
       for (int k = 0; k < 3; ++k) digits[6 + k] = picks[6 + GroupOrders[order][k]];
       values[order] = (*this)(digits, 0);
+      accepted |= static_cast<unsigned>(screen(values[order])) << order;
     }
+    return accepted;
   }
   TNumbered operator()(const TDigitValues& digits, int) {
     return {Function(digits), NumberOf(digits)};

@@ -88,17 +88,27 @@ class TThreeTermFormula {
           }
   }
 
-  // The values of the six orders of a group (see search/group.h), picks holding its first.
+  // Evaluates the six orders of a group (see search/group.h), picks holding its first, and calls
+  // screen(value) for each in turn; returns which it accepted, order k at bit k, with their
+  // values in `values`. The screen sees each value in registers.
   using TGroupValues = std::array<Extended, GroupSize>;
-  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values) {
+  template <class Screen>
+  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
+                       TGroupValues& values) {
     if (firstChanged < 3) FirstTerm = Join(Terms[Index(picks[0], picks[1], picks[2])]);
     if (firstChanged < 6)
       FirstTwoTerms = FirstTerm + Join(Terms[Index(picks[3], picks[4], picks[5])]);
-    for (int order = 0; order < GroupSize; ++order) {
-      const int* const places = GroupOrders[order];
-      values[order] = FirstTwoTerms + Join(Terms[Index(picks[6 + places[0]], picks[6 + places[1]],
-                                                       picks[6 + places[2]])]);
-    }
+    unsigned accepted = 0;
+    ForEachOrder([&](auto order) {
+      const Extended value =
+          FirstTwoTerms + Join(Terms[Index(picks[6 + GroupOrders[order][0]],
+                                           picks[6 + GroupOrders[order][1]],
+                                           picks[6 + GroupOrders[order][2]])]);
+      if (!screen(value)) return;
+      values[order] = value;
+      accepted |= 1u << order;
+    });
+    return accepted;
   }
 
  private:

@@ -6,6 +6,8 @@
 // that changes is the eighth, the seventh, the eighth, the seventh, the eighth.
 #pragma once
 
+#include <utility>
+
 #include "search/assignment.h"
 
 namespace ninesum {
@@ -15,6 +17,16 @@ inline constexpr int GroupSize = 6;
 // The places of x, y, z among the last three digits, for each order.
 inline constexpr int GroupOrders[GroupSize][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                                   {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+// Calls each(order) for the six orders in turn, with the order as a constant, so that a caller's
+// work can be unrolled.
+template <class Each>
+void ForEachOrder(Each&& each) {
+  [&]<int... Orders>(std::integer_sequence<int, Orders...>) {
+    (each(std::integral_constant<int, Orders>{}), ...);
+  }
+  (std::make_integer_sequence<int, GroupSize>{});
+}
 
 // Calls group(picks, firstChanged) for the groups of six assignments in lexicographic order, as
 // long as it returns true: picks[0..5] hold the group's first six digits and picks[6..8] its

@@ -60,78 +60,130 @@ void TGroupedEvaluator<TArithmetic>::Tabulate() {
 }
 
 template <class TArithmetic>
-typename TArithmetic::TNumber TGroupedEvaluator<TArithmetic>::Fetch(
-    const TLookupPlan::TOperand& operand, const TDigitPicks& picks) const {
-  if (!operand.Lookup) return Values[operand.Offset];
-  const std::uint32_t slot = operand.StayingSlot(picks);
-  if (Compact) return TCompactForm<TArithmetic>::Expand(CompactValues[slot]);
-  return Values[slot];
-}
-
-template <class TArithmetic>
-void TGroupedEvaluator<TArithmetic>::ReadAtOrders(const TLookupPlan::TOperand& operand,
-                                                  const TDigitPicks& picks,
-                                                  const TLastDigits& last,
-                                                  TNumber* values) const {
-  if (!operand.PerOrder) {
-    const TNumber once = Fetch(operand, picks);
-    std::fill(values, values + GroupSize, once);
-  } else if (operand.Lane >= 0) {
-    const TNumber* const lane = Lanes.data() + operand.Lane * GroupSize;
-    std::copy(lane, lane + GroupSize, values);
+template <bool InCompact>
+typename TArithmetic::TNumber TGroupedEvaluator<TArithmetic>::Load(std::uint32_t slot) const {
+  if constexpr (InCompact) {
+    return TCompactForm<TArithmetic>::Expand(CompactValues[slot]);
   } else {
-    // The last three digits are arranged as GroupOrders says.
-    const std::uint32_t fixed = operand.StayingSlot(picks);
-    std::uint32_t slots[GroupSize];
-    for (int order = 0; order < GroupSize; ++order) {
-      slots[order] = fixed;
-      for (int k = 0; k < 3; ++k)
-        slots[order] += operand.LastWeights[k] *
-                        static_cast<std::uint32_t>(last[GroupOrders[order][k]]);
-    }
-    if (Compact) {
-      for (int order = 0; order < GroupSize; ++order)
-        values[order] = TCompactForm<TArithmetic>::Expand(CompactValues[slots[order]]);
-    } else {
-      for (int order = 0; order < GroupSize; ++order) values[order] = Values[slots[order]];
-    }
+    return Values[slot];
   }
 }
 
 template <class TArithmetic>
-void TGroupedEvaluator<TArithmetic>::ApplyAtOrders(const TLookupPlan::TStep& step,
-                                                   const TNumber* left, const TNumber* right,
-                                                   TNumber* values) {
-  WithOperation(step.Operation, [&](auto operation) {
-    if (step.PerPair) {
-      for (int order = 0; order < GroupSize; order += 2) {
-        values[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
-        values[order + 1] = values[order];
-      }
-    } else {
-      for (int order = 0; order < GroupSize; ++order)
-        values[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
+template <bool InCompact>
+typename TArithmetic::TNumber TGroupedEvaluator<TArithmetic>::Fetch(
+    const TLookupPlan::TOperand& operand, const TDigitPicks& picks) const {
+  return operand.Lookup ? Load<InCompact>(operand.StayingSlot(picks)) : Values[operand.Offset];
+}
+
+template <class TArithmetic>
+typename TGroupedEvaluator<TArithmetic>::TRead TGroupedEvaluator<TArithmetic>::ReadOf(
+    const TLookupPlan::TOperand& operand) {
+  if (!operand.PerOrder) return TRead::Once;
+  return operand.Lane < 0 ? TRead::Lookup : TRead::Lane;
+}
+
+// The last three digits at an order are arranged as GroupOrders says.
+template <class TArithmetic>
+template <bool InCompact, typename TGroupedEvaluator<TArithmetic>::TRead Read, int Order>
+typename TArithmetic::TNumber TGroupedEvaluator<TArithmetic>::ReadAt(
+    const TLookupPlan::TOperand& operand, std::uint32_t fixedSlot, const TLastDigits& last,
+    const TNumber& once) const {
+  if constexpr (Read == TRead::Once) {
+    return once;
+  } else if constexpr (Read == TRead::Lookup) {
+    return Load<InCompact>(
+        fixedSlot +
+        operand.LastWeights[0] * static_cast<std::uint32_t>(last[GroupOrders[Order][0]]) +
+        operand.LastWeights[1] * static_cast<std::uint32_t>(last[GroupOrders[Order][1]]) +
+        operand.LastWeights[2] * static_cast<std::uint32_t>(last[GroupOrders[Order][2]]));
+  } else {
+    return Lanes[static_cast<std::size_t>(operand.Lane * GroupSize + Order)];
+  }
+}
+
+// The operation and the way to read each operand are constants here, so that the six orders
+// unroll with the values in registers; an operand that stays the same within the group is
+// fetched once.
+template <class TArithmetic>
+template <bool InCompact, TOperation Operation,
+          typename TGroupedEvaluator<TArithmetic>::TRead LeftRead,
+          typename TGroupedEvaluator<TArithmetic>::TRead RightRead>
+void TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step,
+                                                  const TDigitPicks& picks,
+                                                  const TLastDigits& last,
+                                                  TNumber* target) const {
+  const TNumber leftOnce = Fetch<InCompact>(step.Left, picks);
+  const TNumber rightOnce = Fetch<InCompact>(step.Right, picks);
+  const std::uint32_t leftSlot = step.Left.StayingSlot(picks);
+  const std::uint32_t rightSlot = step.Right.StayingSlot(picks);
+  TNumber value{};
+  ForEachOrder([&](auto order) {
+    if (!step.PerPair || order % 2 == 0) {
+      value = ApplyOperation<TArithmetic, Operation>(
+          ReadAt<InCompact, LeftRead, order>(step.Left, leftSlot, last, leftOnce),
+          ReadAt<InCompact, RightRead, order>(step.Right, rightSlot, last, rightOnce));
     }
+    target[order] = value;
+  });
+}
+
+template <class TArithmetic>
+template <bool InCompact>
+void TGroupedEvaluator<TArithmetic>::LateValues(const TLookupPlan::TStep& step,
+                                                const TDigitPicks& picks,
+                                                const TLastDigits& last,
+                                                TNumber* target) const {
+  const auto withRead = [](TRead read, auto action) {
+    switch (read) {
+      case TRead::Once:
+        return action(std::integral_constant<TRead, TRead::Once>{});
+      case TRead::Lookup:
+        return action(std::integral_constant<TRead, TRead::Lookup>{});
+      case TRead::Lane:
+        return action(std::integral_constant<TRead, TRead::Lane>{});
+    }
+  };
+  WithOperation(step.Operation, [&](auto operation) {
+    withRead(ReadOf(step.Left), [&](auto left) {
+      withRead(ReadOf(step.Right), [&](auto right) {
+        LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
+                                                                         target);
+      });
+    });
+  });
+}
+
+template <class TArithmetic>
+template <bool InCompact>
+void TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& picks, int firstChanged,
+                                                     TNumber* values) {
+  for (const TLookupPlan::TStep& step : Plan.EarlyStepsAfterChange(firstChanged))
+    Values[step.Result.Offset] = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
+                                                    Fetch<InCompact>(step.Right, picks));
+  const TLastDigits last = {picks[6], picks[7], picks[8]};
+  const std::vector<TLookupPlan::TStep>& late = Plan.LateSteps();
+  for (std::size_t index = 0; index < late.size(); ++index) {
+    TNumber* const target = index + 1 < late.size() ? Lanes.data() + index * GroupSize : values;
+    LateValues<InCompact>(late[index], picks, last, target);
+  }
+  if (!late.empty()) return;
+  // The value is a lookup or stays the same within the group.
+  const TLookupPlan::TOperand& result = Plan.Result();
+  const TNumber once = Fetch<InCompact>(result, picks);
+  const std::uint32_t slot = result.StayingSlot(picks);
+  ForEachOrder([&](auto order) {
+    values[order] = ReadOf(result) == TRead::Once
+                        ? once
+                        : ReadAt<InCompact, TRead::Lookup, order>(result, slot, last, once);
   });
 }
 
 template <class TArithmetic>
 void TGroupedEvaluator<TArithmetic>::EvaluateGroup(const TDigitPicks& picks, int firstChanged,
                                                    TGroupValues& values) {
-  for (const TLookupPlan::TStep& step : Plan.EarlyStepsAfterChange(firstChanged))
-    Values[step.Result.Offset] =
-        Apply<TArithmetic>(step.Operation, Fetch(step.Left, picks), Fetch(step.Right, picks));
-  const TLastDigits last = {picks[6], picks[7], picks[8]};
-  const std::vector<TLookupPlan::TStep>& late = Plan.LateSteps();
-  if (late.empty()) return ReadAtOrders(Plan.Result(), picks, last, values.data());
-  for (std::size_t index = 0; index < late.size(); ++index) {
-    TNumber left[GroupSize], right[GroupSize];
-    ReadAtOrders(late[index].Left, picks, last, left);
-    ReadAtOrders(late[index].Right, picks, last, right);
-    TNumber* const target =
-        index + 1 < late.size() ? Lanes.data() + index * GroupSize : values.data();
-    ApplyAtOrders(late[index], left, right, target);
-  }
+  if (Compact) return EvaluateGroupIn<true>(picks, firstChanged, values.data());
+  EvaluateGroupIn<false>(picks, firstChanged, values.data());
 }
 
 }  // namespace ninesum

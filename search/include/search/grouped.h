@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "formula/formula.h"
@@ -70,21 +71,46 @@ class TGroupedEvaluator {
   // the previous group's, 0 for the first. Needs Tabulate first.
   void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values);
 
+  // The same, calling screen(value) for each order in turn; returns which it accepted, order k at
+  // bit k.
+  template <class Screen>
+  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
+                       TGroupValues& values) {
+    EvaluateGroup(picks, firstChanged, values);
+    unsigned accepted = 0;
+    for (int order = 0; order < GroupSize; ++order)
+      accepted |= static_cast<unsigned>(screen(values[order])) << order;
+    return accepted;
+  }
+
  private:
   using TCompact = typename TCompactForm<TArithmetic>::TCompact;
   // The last three digits of a group in ascending order.
-  using TLastDigits = std::array<int, 3>;
+  using TLastDigits = int[3];
+  // How an operand is read within a group: once, from its table at each order, or from the lane
+  // of an earlier late step at each order.
+  enum class TRead { Once, Lookup, Lane };
 
   void Compute(const TFormula::TStep& step);
-  // An operand's value where it stays the same within the group: a lookup from the tables, any
-  // other operand from the values.
+  template <bool InCompact>
+  void EvaluateGroupIn(const TDigitPicks& picks, int firstChanged, TNumber* values);
+  // A late step's values at each order of the group into `target`.
+  template <bool InCompact>
+  void LateValues(const TLookupPlan::TStep& step, const TDigitPicks& picks,
+                  const TLastDigits& last, TNumber* target) const;
+  template <bool InCompact, TOperation Operation, TRead LeftRead, TRead RightRead>
+  void LateValuesOf(const TLookupPlan::TStep& step, const TDigitPicks& picks,
+                    const TLastDigits& last, TNumber* target) const;
+  template <bool InCompact, TRead Read, int Order>
+  TNumber ReadAt(const TLookupPlan::TOperand& operand, std::uint32_t fixedSlot,
+                 const TLastDigits& last, const TNumber& once) const;
+  static TRead ReadOf(const TLookupPlan::TOperand& operand);
+  // An operand's value where it stays the same within the group, so that it depends on none of
+  // the last three digits: a lookup from the tables, any other operand from the values.
+  template <bool InCompact>
   TNumber Fetch(const TLookupPlan::TOperand& operand, const TDigitPicks& picks) const;
-  // An operand's value at each order of the group.
-  void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,
-                    const TLastDigits& last, TNumber* values) const;
-  // A late step's operation at each order, or at each pair of orders.
-  static void ApplyAtOrders(const TLookupPlan::TStep& step, const TNumber* left,
-                            const TNumber* right, TNumber* values);
+  template <bool InCompact>
+  TNumber Load(std::uint32_t slot) const;
 
   const TFormula* Formula;
   TLookupPlan Plan;

@@ -81,7 +81,7 @@ inline constexpr Extended IntegerTolerance = 1e-32L;
 // test needs no integral part. The tolerance lies below the float 2^-106, which is compared first
 // so that most values need no load of an extended constant, a slow instruction; from 2^63 on every
 // finite value is whole.
-inline bool PassesWholeTest(Extended value) {
+[[gnu::always_inline]] inline bool PassesWholeTest(Extended value) {
   const Extended magnitude = std::fabs(value);
   if (magnitude < TwoTo63) [[likely]] {
     const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
@@ -91,15 +91,18 @@ inline bool PassesWholeTest(Extended value) {
 }
 
 // An evaluator for the fast way. Tabulate fills its tables, raising the flags of their
-// operations; EvaluateGroup(picks, firstChanged, values) then evaluates the six assignments of a
-// group (see search/group.h) as the evaluator would one by one, raising the flags of the
-// operations it does beyond looking up, and puts their results into `values` in order. picks
-// holds the group's first assignment, and firstChanged the index of its first digit that differs
-// from the previous group's, 0 for the first.
+// operations; ScreenGroup(picks, firstChanged, screen, values) then evaluates the six assignments
+// of a group (see search/group.h) as the evaluator would one by one, raising the flags of the
+// operations it does beyond looking up, calls screen(result) for each in order and returns which
+// ones it accepted, order k at bit k, with their results at index k of `values`. picks holds the
+// group's first assignment, and firstChanged the index of its first digit that differs from the
+// previous group's, 0 for the first.
 template <class Evaluate>
-concept TTabulating = requires(Evaluate& evaluate, const TDigitPicks& picks) {
+concept TTabulating = requires(Evaluate& evaluate, const TDigitPicks& picks,
+                               typename Evaluate::TGroupValues& values) {
   evaluate.Tabulate();
-  evaluate.EvaluateGroup(picks, 0, std::declval<typename Evaluate::TGroupValues&>());
+  evaluate.ScreenGroup(
+      picks, 0, [](const auto&) { return false; }, values);
 };
 
 // The extended value of an evaluator's result: the result itself, or its Value where it carries
@@ -192,7 +195,10 @@ class TFormulaSearch {
   // A change of A, B or C starts a new block of 6! = 720 assignments.
   static constexpr int BlockDigits = 3;
 
-  bool IsCandidate(Extended value) const { return value < BestValue && PassesWholeTest(value); }
+  // Inlined into every screen, so that the value it tests stays in registers.
+  [[gnu::always_inline]] bool IsCandidate(Extended value) const {
+    return value < BestValue && PassesWholeTest(value);
+  }
 
   // Reports Value to the list when it is whole and strictly smaller than BestValue.
   void ReportCandidate(Extended Value, TResultList& List) {
@@ -296,10 +302,7 @@ class TFormulaSearch {
         clear = {false, SharedComboSet, AdvanceCalls};
         ReportProgress(groupStart - 1);
       }
-      evaluate.EvaluateGroup(picks, firstChanged, results);
-      unsigned visits = 0;
-      for (int order = 0; order < GroupSize; ++order)
-        visits |= static_cast<unsigned>(screen(results[order])) << order;
+      const unsigned visits = evaluate.ScreenGroup(picks, firstChanged, screen, results);
       if (visits != 0) {
         if (ErrorRaised()) return backToClear(groupStart + GroupSize - 1, visits);
         for (int order = 0; order < GroupSize; ++order) {
