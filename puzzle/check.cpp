@@ -370,7 +370,7 @@ class TUniformlyBounded {
   }
   void Tabulate() { Evaluate.Tabulate(); }
   template <class Screen>
-  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
+  [[gnu::flatten]] unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
                        TGroupValues& values) {
     Evaluate.EvaluateGroup(picks, firstChanged, Plain);
     unsigned accepted = 0;

@@ -256,10 +256,11 @@ TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSp
   TSolveReport report;
   std::int64_t nextProgress = ProgressEvery;
   typename Screening::TGroupValues screened;
+  const auto open = [&](const auto& value) { return !closed(value); };
   const auto group = [&](TDigitPicks& picks, int firstChanged) {
-    screening.EvaluateGroup(picks, firstChanged, screened);
+    const unsigned opened = screening.ScreenGroup(picks, firstChanged, open, screened);
     for (int order = 0; order < GroupSize; ++order) {
-      if (closed(screened[order])) {
+      if ((opened >> order & 1) == 0) {
         ++report.Assignments;
         continue;
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "search/grouped.h"
 
@@ -144,14 +145,51 @@ void TGroupedEvaluator<TArithmetic>::LateValues(const TLookupPlan::TStep& step,
         return action(std::integral_constant<TRead, TRead::Lane>{});
     }
   };
-  WithOperation(step.Operation, [&](auto operation) {
-    withRead(ReadOf(step.Left), [&](auto left) {
-      withRead(ReadOf(step.Right), [&](auto right) {
-        LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
-                                                                         target);
+  if constexpr (std::is_same_v<TNumber, Extended>) {
+    WithOperation(step.Operation, [&](auto operation) {
+      withRead(ReadOf(step.Left), [&](auto left) {
+        withRead(ReadOf(step.Right), [&](auto right) {
+          LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
+                                                                           target);
+        });
       });
     });
-  });
+  } else {
+    // Larger numbers live in memory whatever the code, so their operands are read first, which
+    // keeps this evaluator a fraction of the code.
+    TNumber left[GroupSize], right[GroupSize];
+    ReadAtOrders<InCompact>(step.Left, picks, last, left);
+    ReadAtOrders<InCompact>(step.Right, picks, last, right);
+    WithOperation(step.Operation, [&](auto operation) {
+      for (int order = 0; order < GroupSize; order += step.PerPair ? 2 : 1) {
+        target[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
+        if (step.PerPair) target[order + 1] = target[order];
+      }
+    });
+  }
+}
+
+template <class TArithmetic>
+template <bool InCompact>
+void TGroupedEvaluator<TArithmetic>::ReadAtOrders(const TLookupPlan::TOperand& operand,
+                                                  const TDigitPicks& picks,
+                                                  const TLastDigits& last,
+                                                  TNumber* values) const {
+  const auto each = [&](auto read) {
+    const TNumber once = Fetch<InCompact>(operand, picks);
+    const std::uint32_t slot = operand.StayingSlot(picks);
+    ForEachOrder([&](auto order) {
+      values[order] = ReadAt<InCompact, read.value, order>(operand, slot, last, once);
+    });
+  };
+  switch (ReadOf(operand)) {
+    case TRead::Once:
+      return each(std::integral_constant<TRead, TRead::Once>{});
+    case TRead::Lookup:
+      return each(std::integral_constant<TRead, TRead::Lookup>{});
+    case TRead::Lane:
+      return each(std::integral_constant<TRead, TRead::Lane>{});
+  }
 }
 
 template <class TArithmetic>

@@ -101,6 +101,10 @@ class TGroupedEvaluator {
   template <bool InCompact, TOperation Operation, TRead LeftRead, TRead RightRead>
   void LateValuesOf(const TLookupPlan::TStep& step, const TDigitPicks& picks,
                     const TLastDigits& last, TNumber* target) const;
+  // An operand's value at each order of the group.
+  template <bool InCompact>
+  void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,
+                    const TLastDigits& last, TNumber* values) const;
   template <bool InCompact, TRead Read, int Order>
   TNumber ReadAt(const TLookupPlan::TOperand& operand, std::uint32_t fixedSlot,
                  const TLastDigits& last, const TNumber& once) const;
