@@ -1,12 +1,20 @@
 // Exact rational arithmetic on 128-bit integers with GMP behind them.
 #include "exact/rational.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "rtl/format.h"
 
 namespace ninesum {
+
+struct TRational::TBig : mpq_class {
+  using mpq_class::mpq_class;
+  TBig(mpq_class value) : mpq_class(std::move(value)) {}
+};
+
 namespace {
 
 using TInt = detail::TRationalInt;
@@ -77,14 +85,14 @@ TRational TRational::FromExtended(Extended value) {
   return FromBig(result);
 }
 
-mpq_class TRational::ToBig() const {
+TRational::TBig TRational::ToBig() const {
   if (Big) return *Big;
   mpq_class result(MpzOf(Numerator), MpzOf(Denominator));
   result.canonicalize();
   return result;
 }
 
-TRational TRational::FromBig(mpq_class big) {
+TRational TRational::FromBig(TBig big) {
   big.canonicalize();
   if (mpz_sizeinbase(big.get_num_mpz_t(), 2) > MaxExactBits ||
       mpz_sizeinbase(big.get_den_mpz_t(), 2) > MaxExactBits)
@@ -92,7 +100,7 @@ TRational TRational::FromBig(mpq_class big) {
   if (FitsSmall(big.get_num()) && FitsSmall(big.get_den()))
     return TRational(IntOf(big.get_num()), IntOf(big.get_den()));
   TRational result;
-  result.Big = std::make_shared<const mpq_class>(std::move(big));
+  result.Big = std::make_shared<const TBig>(std::move(big));
   return result;
 }
 
@@ -129,7 +137,7 @@ bool RaiseSmall(TInt base, TInt exponent, TInt& result) {
 TRational TRational::RaisedTo(const TRational& exponent) const {
   if (!exponent.IsWhole()) throw TNotRational();
   if (const std::optional<TRational> small = RaisedToSmall(exponent)) return *small;
-  return RaisedToBig(exponent.ToBig().get_num());
+  return RaisedToBig(exponent);
 }
 
 std::optional<TRational> TRational::RaisedToSmall(const TRational& exponent) const {
@@ -147,7 +155,8 @@ std::optional<TRational> TRational::RaisedToSmall(const TRational& exponent) con
   return numerator < 0 ? TRational(-denominator, -numerator) : TRational(denominator, numerator);
 }
 
-TRational TRational::RaisedToBig(const mpz_class& exponent) const {
+TRational TRational::RaisedToBig(const TRational& wholeExponent) const {
+  const mpz_class exponent = wholeExponent.ToBig().get_num();
   if (sgn(exponent) == 0) return FromInteger(1);
   if (IsZero()) {
     if (sgn(exponent) < 0) throw TExactDivisionByZero();

@@ -1,8 +1,6 @@
 // Exact rational numbers: signed 128-bit numerator and denominator while they fit, GMP beyond.
 #pragma once
 
-#include <gmpxx.h>
-
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -165,16 +163,19 @@ class TRational {
   // Both parts small and the exponent whole and small, so that the power is done by repeated
   // multiplication in 128 bits; nothing where it would leave that range.
   std::optional<TRational> RaisedToSmall(const TRational& exponent) const;
-  TRational RaisedToBig(const mpz_class& exponent) const;
-  mpq_class ToBig() const;
+  // GMP's rational number, which only rational.cpp sees.
+  struct TBig;
+  // The exponent whole.
+  TRational RaisedToBig(const TRational& exponent) const;
+  TBig ToBig() const;
   // Canonical, checked against MaxExactBits, and small again where it fits.
-  static TRational FromBig(mpq_class big);
+  static TRational FromBig(TBig big);
 
   TInt Numerator = 0;
   TInt Denominator = 1;
   // Set for a value too large for the two integers; such values are never changed, so copies
   // share them.
-  std::shared_ptr<const mpq_class> Big;
+  std::shared_ptr<const TBig> Big;
 };
 
 }  // namespace ninesum
