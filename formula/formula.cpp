@@ -442,17 +442,7 @@ std::optional<Extended> ReadDecimalNumber(std::string_view text) {
 std::optional<TFormulaComparison> TFormula::AsComparison() const {
   if (Result < FirstResult) return std::nullopt;
   const TOperation operation = Program[Result - FirstResult].Operation;
-  switch (operation) {
-    case TOperation::Equal:
-    case TOperation::NotEqual:
-    case TOperation::Less:
-    case TOperation::LessOrEqual:
-    case TOperation::Greater:
-    case TOperation::GreaterOrEqual:
-      break;
-    default:
-      return std::nullopt;
-  }
+  if (!IsComparison(operation)) return std::nullopt;
   TFormula difference;
   difference.Program = Program;
   difference.Program[Result - FirstResult].Operation = TOperation::Subtract;

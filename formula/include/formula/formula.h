@@ -74,6 +74,11 @@ constexpr bool IsBinary(TOperation operation) {
          operation != TOperation::SquareRoot && operation != TOperation::Absolute;
 }
 
+// Whether the operation compares two numbers to a truth.
+constexpr bool IsComparison(TOperation operation) {
+  return operation >= TOperation::Equal && operation <= TOperation::GreaterOrEqual;
+}
+
 // A formula's value is a number, or a truth: whether its conditions hold.
 enum class TValueKind : std::uint8_t { Number, Truth };
 

@@ -121,9 +121,14 @@ void TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step
   TNumber value{};
   ForEachOrder([&](auto order) {
     if (!step.PerPair || order % 2 == 0) {
-      value = ApplyOperation<TArithmetic, Operation>(
-          ReadAt<InCompact, LeftRead, order>(step.Left, leftSlot, last, leftOnce),
-          ReadAt<InCompact, RightRead, order>(step.Right, rightSlot, last, rightOnce));
+      const TNumber left = ReadAt<InCompact, LeftRead, order>(step.Left, leftSlot, last, leftOnce);
+      const TNumber right =
+          ReadAt<InCompact, RightRead, order>(step.Right, rightSlot, last, rightOnce);
+      if constexpr (IsComparison(Operation)) {
+        value = TArithmetic::Compare(step.Operation, left, right);
+      } else {
+        value = ApplyOperation<TArithmetic, Operation>(left, right);
+      }
     }
     target[order] = value;
   });
@@ -146,13 +151,17 @@ void TGroupedEvaluator<TArithmetic>::LateValues(const TLookupPlan::TStep& step,
     }
   };
   if constexpr (std::is_same_v<TNumber, Extended>) {
-    WithOperation(step.Operation, [&](auto operation) {
-      withRead(ReadOf(step.Left), [&](auto left) {
-        withRead(ReadOf(step.Right), [&](auto right) {
-          LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
-                                                                           target);
+    // The comparisons share one way, which compares as the step says.
+    const TOperation shared = IsComparison(step.Operation) ? TOperation::Equal : step.Operation;
+    WithOperation(shared, [&](auto operation) {
+      if constexpr (!IsComparison(operation.value) || operation.value == TOperation::Equal) {
+        withRead(ReadOf(step.Left), [&](auto left) {
+          withRead(ReadOf(step.Right), [&](auto right) {
+            LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
+                                                                             target);
+          });
         });
-      });
+      }
     });
   } else {
     // Larger numbers live in memory whatever the code, so their operands are read first, which
