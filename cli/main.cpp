@@ -177,6 +177,8 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
     puzzle.Answer = ParseArgument(*options.Answer, "answer");
     if (puzzle.Answer->Kind() != TValueKind::Number)
       throw TUsageError{ConditionAsAnswer(*options.Answer)};
+    if (const std::uint32_t letters = puzzle.AnswerOnlyLetters())
+      throw TUsageError{AnswerOnlyLettersMessage(*options.Answer, letters)};
   }
   return puzzle;
 }

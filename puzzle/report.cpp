@@ -1,5 +1,6 @@
 // The summary of a puzzle's solutions, how an answer prints, and what is said of formulas of the
 // wrong kind.
+#include <bit>
 #include <cstdio>
 
 #include "puzzle/puzzle.h"
@@ -77,6 +78,18 @@ std::string ConditionAsAnswer(std::string_view text) {
   std::string message = "the answer '";
   message.append(text).append("' is a condition, not a number");
   return message;
+}
+
+std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letters) {
+  std::string names;
+  for (int letter = 0; letter < LetterCount; ++letter) {
+    if ((letters >> letter & 1) == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += static_cast<char>('A' + letter);
+  }
+  std::string message = "the answer '";
+  message.append(text).append(std::popcount(letters) == 1 ? "' uses the letter " : "' uses the letters ");
+  return message + names + ", which no condition uses; an answer is made from the digits of a solution";
 }
 
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space) {

@@ -13,13 +13,13 @@
 namespace ninesum {
 namespace {
 
-// Where an exact verdict came from.
-enum class TOutcome { Holds, Fails, NoValue, DecidedByPlain };
-
+// The exact verdict of an assignment, and the plain extended one beside it. Missing says why
+// exact arithmetic alone could not decide: a value that does not exist (and the assignment is no
+// solution), or one that cannot be found exactly, where an extended verdict decided a comparison.
 struct TVerdict {
-  bool Plain;  // the extended verdict
-  TOutcome Outcome;
-  TMissing Missing;  // why exact arithmetic could not decide, for NoValue and DecidedByPlain
+  bool Plain;
+  bool Holds;
+  TMissing Missing;
 };
 
 // The values a formula can take where its letters range over [Lowest, Highest]: an interval for
@@ -113,19 +113,31 @@ class TConditionEvaluators {
   }
 
   TBounded Truth(const TLetterValues& values, int firstChanged) {
+    ExactStale = std::min(ExactStale, firstChanged);
     if (Plain) return {(*Plain)(values, firstChanged), 0};
     return Bounded(values, firstChanged);
   }
 
+  // The exact truth at the values that Truth saw last.
+  const TPartial& ExactTruth(const TLetterValues& values) {
+    const TPartial& truth = Exact(values, ExactStale);
+    ExactStale = LetterCount;
+    return truth;
+  }
+
+ private:
   TBoundedEvaluator Bounded;
   std::optional<TFormulaEvaluator> Plain;
   TPartialEvaluator Exact;
+  // The first letter that changed since the exact evaluator last ran; LetterCount for none.
+  int ExactStale = 0;
 };
 
 class TJudge {
  public:
   TJudge(const TPuzzle& puzzle, const TAssignmentSpace& space) {
     for (const TFormula& condition : puzzle.Conditions) Conditions.emplace_back(condition, space);
+    Truths.resize(Conditions.size());
     if (puzzle.Answer) {
       AnswerPlain.emplace(*puzzle.Answer);
       AnswerExact.emplace(*puzzle.Answer);
@@ -133,17 +145,16 @@ class TJudge {
   }
 
   TVerdict Judge(const TLetterValues& values, int firstChanged) {
-    ExactStale = std::min(ExactStale, firstChanged);
     AnswerStale = std::min(AnswerStale, firstChanged);
     bool plain = true, allKnown = true, anyKnownFalse = false;
-    for (TConditionEvaluators& condition : Conditions) {
-      const TBounded truth = condition.Truth(values, firstChanged);
+    for (std::size_t k = 0; k < Conditions.size(); ++k) {
+      const TBounded truth = Truths[k] = Conditions[k].Truth(values, firstChanged);
       plain = plain && truth.Value != 0;
       allKnown = allKnown && truth.IsKnown();
       anyKnownFalse = anyKnownFalse || (truth.IsKnown() && truth.Value == 0);
     }
-    if (anyKnownFalse) return {plain, TOutcome::Fails, TMissing::None};
-    if (allKnown) return {plain, plain ? TOutcome::Holds : TOutcome::Fails, TMissing::None};
+    if (anyKnownFalse) return {plain, false, TMissing::None};
+    if (allKnown) return {plain, plain, TMissing::None};
     return JudgeExactly(values, plain);
   }
 
@@ -159,23 +170,24 @@ class TJudge {
   bool HasAnswer() const { return AnswerPlain.has_value(); }
 
  private:
-  // All conditions must hold: false wins over a missing value, which wins over true.
+  // All conditions must hold, each known true or left open by its bounds: false wins over a
+  // missing value, which wins over true. Only a condition left open is evaluated exactly.
   TVerdict JudgeExactly(const TLetterValues& values, bool plain) {
-    TPartial all{TRational::FromInteger(1)};
-    for (TConditionEvaluators& condition : Conditions)
-      all = TPartialArithmetic::And(all, condition.Exact(values, ExactStale));
-    ExactStale = LetterCount;
-    if (all.IsKnown()) return {plain, all.Value.IsZero() ? TOutcome::Fails : TOutcome::Holds, {}};
-    const bool noValue =
-        all.Missing == TMissing::DivisionByZero || all.Missing == TMissing::NegativeRoot;
-    return {plain, noValue ? TOutcome::NoValue : TOutcome::DecidedByPlain, all.Missing};
+    TPartial all = KnownTruth(true);
+    for (std::size_t k = 0; k < Conditions.size(); ++k) {
+      all = TPartialArithmetic::And(
+          all, Truths[k].IsKnown() ? KnownTruth(true) : Conditions[k].ExactTruth(values));
+    }
+    if (!all.IsKnown()) return {plain, false, all.Missing};
+    return {plain, !all.Value.IsZero(), all.DecidedBy};
   }
 
   std::vector<TConditionEvaluators> Conditions;
+  // Each condition's bounded truth at the assignment being judged.
+  std::vector<TBounded> Truths;
   std::optional<TFormulaEvaluator> AnswerPlain;
   std::optional<TPartialEvaluator> AnswerExact;
-  // The first letter that changed since the exact evaluators last ran; LetterCount for none.
-  int ExactStale = 0;
+  // The first letter that changed since the answer was last evaluated; LetterCount for none.
   int AnswerStale = 0;
 };
 
@@ -214,10 +226,10 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   ++report.Assignments;
   const TVerdict verdict = judge.Judge(values, firstChanged);
   Count(report, verdict);
-  if (verdict.Outcome == TOutcome::DecidedByPlain && !report.FirstDecidedByPlain)
+  if (verdict.Missing != TMissing::None && !IsNoValue(verdict.Missing) &&
+      !report.FirstDecidedByPlain)
     report.FirstDecidedByPlain = values;
-  const bool holds = verdict.Outcome == TOutcome::Holds ||
-                     (verdict.Outcome == TOutcome::DecidedByPlain && verdict.Plain);
+  const bool holds = verdict.Holds;
   report.PlainSolutions += verdict.Plain;
   if (holds != verdict.Plain) {
     ++(holds ? report.MissedByPlain : report.AcceptedByPlain);
@@ -427,15 +439,19 @@ TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& d
 }
 
 std::uint32_t TPuzzle::Letters() const {
-  std::uint32_t letters = Answer ? Answer->Letters() : 0;
+  std::uint32_t letters = 0;
   for (const TFormula& condition : Conditions) letters |= condition.Letters();
   return letters;
 }
 
 std::uint32_t TPuzzle::LeadingLetters() const {
-  std::uint32_t letters = Answer ? Answer->LeadingLetters() : 0;
+  std::uint32_t letters = 0;
   for (const TFormula& condition : Conditions) letters |= condition.LeadingLetters();
   return letters;
+}
+
+std::uint32_t TPuzzle::AnswerOnlyLetters() const {
+  return Answer ? Answer->Letters() & ~Letters() : 0;
 }
 
 // A large space is searched by as many threads as the machine runs at once, and the nine letters

@@ -604,6 +604,21 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "the answer 'A = B' is a condition, not a number"},
+        TRunCase{"AnswerOnlyLetterIsRefused",
+                 {"--answer", "Z", "A + B = C"},
+                 2,
+                 "",
+                 "the answer 'Z' uses the letter Z, which no condition uses"},
+        // B may be 0 although BA starts with it: the answer makes no rule.
+        TRunCase{"AnswerLeavesTheSolutionsAsTheyAre",
+                 {"--digits", "0-9", "--answer", "BA", "AB < 15"},
+                 0,
+                 "f(A,B)=X\nf(1,0)=1\nf(1,2)=21\nf(1,3)=31\nf(1,4)=41\n"
+                 "4 solutions among 81 assignments\nAnswers: 4 distinct values\n  1 from 1 "
+                 "solution\n  21 from 1 solution\n  31 from 1 solution\n  41 from 1 solution\n"
+                 "  over all 4 solutions: sum 94, smallest 1, largest 41\n" +
+                     SameVerdict,
+                 ""},
         TRunCase{"FormulaOverOtherLetters",
                  {"--below", "-5", "J/K - L"},
                  0,

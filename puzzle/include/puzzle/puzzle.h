@@ -6,8 +6,8 @@
 // the verdict open does exact arithmetic decide (exact/partial.h). Where exact arithmetic finds
 // no value at all (a division by zero, a square root of a negative number), the assignment is no
 // solution and is counted as skipped; where a value exists but cannot be found exactly (a square
-// root or a power that is not rational, a value too large), the extended verdict decides and is
-// counted. Beside every exact verdict the report keeps the plain extended one, to show where
+// root or a power that is not rational, a value too large), the comparison that needs it is
+// decided by its bound, or where that cannot tell by its extended verdict, which is counted. Beside every exact verdict the report keeps the plain extended one, to show where
 // floating point alone would have counted otherwise.
 #pragma once
 
@@ -34,10 +34,14 @@ struct TPuzzle {
   // A number made from each solution, such as FGHI; none where there is no answer.
   std::optional<TFormula> Answer;
 
-  // The letters that the conditions and the answer use, as a set.
+  // The letters that the conditions use, as a set: an answer is made from a solution, so it adds
+  // neither letters nor rules.
   std::uint32_t Letters() const;
-  // The first letters of their numbers of two letters or more.
+  // The first letters of the conditions' numbers of two letters or more.
   std::uint32_t LeadingLetters() const;
+  // The letters that only the answer uses, which no solution gives a digit; a puzzle with any is
+  // refused (see AnswerOnlyLettersMessage).
+  std::uint32_t AnswerOnlyLetters() const;
 };
 
 // Letters and digits that cannot make an assignment: more letters than digits.
@@ -114,8 +118,9 @@ using TSolutionVisit = std::function<void(const TLetterValues&, const TAnswerVal
 // false to stop the search there.
 using TSolveProgress = std::function<bool(std::int64_t assignmentsDone)>;
 
-// Tries every assignment of `space`, which must give each letter of the puzzle a digit, calling
-// `visit` for each solution in search order, on the calling thread.
+// Tries every assignment of `space`, which must give each letter of the puzzle a digit (and the
+// puzzle must have no AnswerOnlyLetters), calling `visit` for each solution in search order, on
+// the calling thread.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
@@ -132,6 +137,8 @@ std::string FormatAnswer(const TAnswerValue& answer);
 // puzzle's conditions, or a condition as its answer.
 std::string NumberAmongConditions(std::string_view text);
 std::string ConditionAsAnswer(std::string_view text);
+// What is said where the answer, as typed, uses letters that no condition does.
+std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letters);
 
 // The summary after the solutions: how many and whether unique, the answers with their counts and
 // totals, what was skipped, what the extended verdict decided, and where it differs.
