@@ -147,11 +147,15 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
   const TAssignmentSpace space =
       PuzzleSpace(puzzle, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
   output.Progress.SetTotal(space.Size());
+  // Without letters the summary says whether the conditions hold, and there is no line to print.
+  const bool lettered = !space.Letters().empty();
   const char* valued = puzzle.Answer ? "=X" : "";
-  if (!space.IsNineLetters()) output.Line("f(" + space.LetterNames() + ")" + valued);
+  if (!space.IsNineLetters() && lettered)
+    output.Line("f(" + space.LetterNames() + ")" + valued);
   const TSolveReport report = Solve(
       puzzle, space,
       [&](const TLetterValues& values, const TAnswerValue* answer) {
+        if (!lettered) return;
         std::string line = FormatAssignment(values, space);
         if (answer) line.append("=").append(FormatAnswer(*answer));
         output.Line(line);

@@ -138,10 +138,7 @@ class TJudge {
   TJudge(const TPuzzle& puzzle, const TAssignmentSpace& space) {
     for (const TFormula& condition : puzzle.Conditions) Conditions.emplace_back(condition, space);
     Truths.resize(Conditions.size());
-    if (puzzle.Answer) {
-      AnswerPlain.emplace(*puzzle.Answer);
-      AnswerExact.emplace(*puzzle.Answer);
-    }
+    if (puzzle.Answer) AnswerExact.emplace(*puzzle.Answer);
   }
 
   TVerdict Judge(const TLetterValues& values, int firstChanged) {
@@ -158,16 +155,30 @@ class TJudge {
     return JudgeExactly(values, plain);
   }
 
+  // The answer at a solution: exact where exact arithmetic finds it, the extended value where it
+  // finds none but extended arithmetic has one, and otherwise why there is none.
   TAnswerValue Answer(const TLetterValues& values) {
-    TAnswerValue answer;
-    answer.Plain = (*AnswerPlain)(values, AnswerStale);
     const TPartial& exact = (*AnswerExact)(values, AnswerStale);
-    if (exact.IsKnown()) answer.Exact = exact.Value;
     AnswerStale = LetterCount;
+    TAnswerValue answer;
+    answer.Plain = exact.Approximate.Value;
+    if (exact.IsKnown()) {
+      answer.Exact = exact.Value;
+    } else if (exact.Missing == TMissing::DivisionByZero) {
+      answer.NoValue = TNoValue::DivisionByZero;
+    } else if (exact.Missing == TMissing::NegativeRoot) {
+      answer.NoValue = TNoValue::NegativeRoot;
+    } else if (std::isnan(answer.Plain)) {
+      answer.NoValue = TNoValue::NotANumber;
+    } else if (std::isinf(answer.Plain)) {
+      answer.NoValue = TNoValue::Overflow;
+    } else if (exact.Missing == TMissing::TooLarge && answer.Plain == 0) {
+      answer.NoValue = TNoValue::Underflow;
+    }
     return answer;
   }
 
-  bool HasAnswer() const { return AnswerPlain.has_value(); }
+  bool HasAnswer() const { return AnswerExact.has_value(); }
 
  private:
   // All conditions must hold, each known true or left open by its bounds: false wins over a
@@ -185,7 +196,7 @@ class TJudge {
   std::vector<TConditionEvaluators> Conditions;
   // Each condition's bounded truth at the assignment being judged.
   std::vector<TBounded> Truths;
-  std::optional<TFormulaEvaluator> AnswerPlain;
+  // The answer's exact value, with its extended value beside it.
   std::optional<TPartialEvaluator> AnswerExact;
   // The first letter that changed since the answer was last evaluated; LetterCount for none.
   int AnswerStale = 0;
@@ -239,15 +250,7 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   ++report.Solutions;
   if (!judge.HasAnswer()) return solution(values, nullptr);
   const TAnswerValue answer = judge.Answer(values);
-  auto& totals = report.PlainAnswerTotals;
-  totals.Smallest = report.Solutions == 1 ? answer.Plain : std::min(totals.Smallest, answer.Plain);
-  totals.Largest = report.Solutions == 1 ? answer.Plain : std::max(totals.Largest, answer.Plain);
-  totals.Sum = totals.Sum + answer.Plain;
-  if (answer.Exact) {
-    ++report.ExactAnswers[*answer.Exact];
-  } else {
-    ++report.PlainAnswers[answer.Plain];
-  }
+  report.Answers.Add(answer);
   solution(values, &answer);
 }
 
@@ -315,14 +318,6 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
 
 // Adds a later part's report to the one of the parts before it.
 void Merge(TSolveReport& report, const TSolveReport& part) {
-  if (part.Solutions > 0 && report.Solutions > 0) {
-    auto& totals = report.PlainAnswerTotals;
-    totals.Sum = totals.Sum + part.PlainAnswerTotals.Sum;
-    totals.Smallest = std::min(totals.Smallest, part.PlainAnswerTotals.Smallest);
-    totals.Largest = std::max(totals.Largest, part.PlainAnswerTotals.Largest);
-  } else if (part.Solutions > 0) {
-    report.PlainAnswerTotals = part.PlainAnswerTotals;
-  }
   report.Assignments += part.Assignments;
   report.Solutions += part.Solutions;
   report.PlainSolutions += part.PlainSolutions;
@@ -335,8 +330,7 @@ void Merge(TSolveReport& report, const TSolveReport& part) {
   report.DecidedByPlainForIrrationalRoot += part.DecidedByPlainForIrrationalRoot;
   report.DecidedByPlainForPower += part.DecidedByPlainForPower;
   report.DecidedByPlainForSize += part.DecidedByPlainForSize;
-  for (const auto& [answer, count] : part.ExactAnswers) report.ExactAnswers[answer] += count;
-  for (const auto& [answer, count] : part.PlainAnswers) report.PlainAnswers[answer] += count;
+  report.Answers.Merge(part.Answers);
 }
 
 // One part searched by a thread of its own, its solutions kept until the parts before it are

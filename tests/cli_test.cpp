@@ -604,6 +604,21 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "the answer 'A = B' is a condition, not a number"},
+        TRunCase{"NoLettersNoPatternLine", {"2 + 2 = 4"}, 0, "The conditions hold\n" + SameVerdict, ""},
+        TRunCase{"NoLettersAndFalse",
+                 {"2 + 2 = 5"},
+                 4,
+                 "The conditions do not hold\n" + SameVerdict,
+                 ""},
+        TRunCase{"AnswerWithoutAValueSaysWhy",
+                 {"--digits", "0-1", "--answer", "A/B", "A + B = 1"},
+                 0,
+                 "f(A,B)=X\nf(0,1)=0\nf(1,0)=no value: a divisor is 0\n"
+                 "2 solutions among 2 assignments\nAnswers: 1 distinct value\n  0 from 1 solution\n"
+                 "  no value at 1 solution: a divisor is 0\n"
+                 "  over the solution with a value: sum 0, smallest 0, largest 0\n" +
+                     SameVerdict,
+                 ""},
         TRunCase{"AnswerOnlyLetterIsRefused",
                  {"--answer", "Z", "A + B = C"},
                  2,

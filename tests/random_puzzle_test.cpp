@@ -433,9 +433,14 @@ TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
     for (std::size_t k = 0; k < answers.size(); ++k) {
       const TNumber& want = expected->Answers[k];
       SCOPED_TRACE("answer " + std::to_string(k));
-      if (want.State == TState::Value && want.Value.Q == 0 && !want.Value.Tainted) {
+      if (want.State == TState::NoValue) {
+        EXPECT_FALSE(answers[k].Exact.has_value());
+        EXPECT_NE(answers[k].NoValue, TNoValue::None);
+      } else if (want.State == TState::Value && want.Value.Q == 0 && !want.Value.Tainted) {
         ASSERT_TRUE(answers[k].Exact.has_value());
         EXPECT_EQ(answers[k].Exact->ToString(), want.Value.P.get_str());
+      } else if (want.State == TState::Value) {
+        EXPECT_EQ(answers[k].NoValue, TNoValue::None);
       }
     }
   }

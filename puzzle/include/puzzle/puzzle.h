@@ -23,6 +23,7 @@
 #include "exact/partial.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
+#include "puzzle/answers.h"
 #include "search/assignment.h"
 #include "search/space.h"
 
@@ -75,12 +76,6 @@ TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digi
 TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
                               bool leadingZeros);
 
-// An answer's value: exact where exact arithmetic finds it, and always the extended value.
-struct TAnswerValue {
-  std::optional<TRational> Exact;
-  Extended Plain = 0;
-};
-
 struct TSolveReport {
   // Whether the progress stopped the search before its end; the counts are those of the
   // assignments tried.
@@ -101,14 +96,8 @@ struct TSolveReport {
   std::int64_t DecidedByPlainForPower = 0;
   std::int64_t DecidedByPlainForSize = 0;
   std::optional<TLetterValues> FirstDecidedByPlain;
-  // Each distinct answer with the number of solutions that give it: by exact value, and by
-  // extended value where no exact one was found.
-  std::map<TRational, std::int64_t> ExactAnswers;
-  std::map<Extended, std::int64_t> PlainAnswers;
-  // The totals of the answers' extended values, for when some have no exact value.
-  struct {
-    Extended Sum = 0, Smallest = 0, Largest = 0;
-  } PlainAnswerTotals;
+  // The answers of the solutions, where the puzzle has an answer.
+  TAnswerTally Answers;
 };
 
 // Called for each solution in search order, with its answer where the puzzle has one.
@@ -129,8 +118,9 @@ TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
 TSolveReport SolveOneByOne(const TPuzzle& puzzle, const TAssignmentSpace& space,
                            const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
-// An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, or
-// where it has no exact value the extended one with 21 significant digits.
+// An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, where
+// it has no exact value the extended one with 21 significant digits, and where it has no value
+// "no value: " and the reason.
 std::string FormatAnswer(const TAnswerValue& answer);
 
 // What is said where a formula of the wrong kind is given, as it was typed: a number among a
