@@ -59,7 +59,6 @@ TPartial Truth(bool holds, const TBounded& approximate, TMissing decidedBy = TMi
   return {TRational::FromInteger(holds ? 1 : 0), TMissing::None, approximate, decidedBy};
 }
 
-
 // Of two reasons for extended verdicts that a truth rests on, the first; None only where both
 // are.
 TMissing BothDecidedBy(TMissing a, TMissing b) {
@@ -73,12 +72,11 @@ TMissing BothDecidedBy(TMissing a, TMissing b) {
 TPartial Joined(const TPartial& a, const TPartial& b, bool winning, const TBounded& approximate) {
   const auto wins = [&](const TPartial& x) { return x.IsKnown() && !x.Value.IsZero() == winning; };
   if (wins(a) || wins(b)) {
-    const bool exactly = (wins(a) && a.DecidedBy == TMissing::None) ||
-                         (wins(b) && b.DecidedBy == TMissing::None);
-    const TMissing decidedBy =
-        exactly ? TMissing::None
-                : BothDecidedBy(wins(a) ? a.DecidedBy : TMissing::None,
-                                wins(b) ? b.DecidedBy : TMissing::None);
+    const bool exactly =
+        (wins(a) && a.DecidedBy == TMissing::None) || (wins(b) && b.DecidedBy == TMissing::None);
+    const TMissing decidedBy = exactly ? TMissing::None
+                                       : BothDecidedBy(wins(a) ? a.DecidedBy : TMissing::None,
+                                                       wins(b) ? b.DecidedBy : TMissing::None);
     return Truth(winning, approximate, decidedBy);
   }
   const TMissing missing = MissingOf(a, b);

@@ -48,9 +48,9 @@ const char* NoValueReason(TNoValue reason) {
 void AddAnswers(std::string& text, const TSolveReport& report) {
   const TAnswerTally& answers = report.Answers;
   const std::int64_t distinct = answers.Distinct();
-  AddLine(text, "Answers: " + (distinct == 0 ? std::string("none with a value")
-                                               : FormatCount(distinct, "distinct value",
-                                                             "distinct values")));
+  AddLine(text, "Answers: " + (distinct == 0
+                                   ? std::string("none with a value")
+                                   : FormatCount(distinct, "distinct value", "distinct values")));
   for (const TAnswerTally::TListed& listed : answers.Smallest())
     AddLine(text, "  " + FormatAnswer(listed.Value) + " from " +
                       FormatCount(listed.Solutions, "solution", "solutions"));
@@ -60,8 +60,8 @@ void AddAnswers(std::string& text, const TSolveReport& report) {
                                 TNoValue::Overflow, TNoValue::Underflow, TNoValue::NotANumber}) {
     if (answers.WithoutValue(reason) > 0)
       AddLine(text, "  no value at " +
-                        FormatCount(answers.WithoutValue(reason), "solution", "solutions") +
-                        ": " + NoValueReason(reason));
+                        FormatCount(answers.WithoutValue(reason), "solution", "solutions") + ": " +
+                        NoValueReason(reason));
   }
   const std::int64_t valued = answers.WithValue();
   if (valued == 0) return;
@@ -111,7 +111,8 @@ std::string CountLine(const TSolveReport& report, const TAssignmentSpace& space)
 }  // namespace
 
 std::string FormatAnswer(const TAnswerValue& answer) {
-  if (answer.NoValue != TNoValue::None) return std::string("no value: ") + NoValueReason(answer.NoValue);
+  if (answer.NoValue != TNoValue::None)
+    return std::string("no value: ") + NoValueReason(answer.NoValue);
   return answer.Exact ? ExactText(*answer.Exact) : DecimalText(answer.Plain);
 }
 
@@ -135,8 +136,10 @@ std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letter
     names += static_cast<char>('A' + letter);
   }
   std::string message = "the answer '";
-  message.append(text).append(std::popcount(letters) == 1 ? "' uses the letter " : "' uses the letters ");
-  return message + names + ", which no condition uses; an answer is made from the digits of a solution";
+  message.append(text).append(std::popcount(letters) == 1 ? "' uses the letter "
+                                                          : "' uses the letters ");
+  return message + names +
+         ", which no condition uses; an answer is made from the digits of a solution";
 }
 
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "exact/bounds.h"
@@ -178,6 +180,12 @@ class TJudge {
     return answer;
   }
 
+  // The same at any assignment, evaluated in full.
+  TAnswerValue AnswerAt(const TLetterValues& values) {
+    AnswerStale = 0;
+    return Answer(values);
+  }
+
   bool HasAnswer() const { return AnswerExact.has_value(); }
 
  private:
@@ -334,11 +342,11 @@ void Merge(TSolveReport& report, const TSolveReport& part) {
 }
 
 // One part searched by a thread of its own, its solutions kept until the parts before it are
-// visited: the letters' digits in the space's order, and the answers.
+// visited: the letters' digits in the space's order. Their answers, which may be large, are found
+// again when they are visited, so that they need no room meanwhile.
 struct TPartOutcome {
   TSolveReport Report;
   std::vector<std::uint8_t> Digits;
-  std::vector<TAnswerValue> Answers;
 };
 
 TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& space,
@@ -347,34 +355,44 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
   std::vector<TPartOutcome> outcomes(space.PartCount());
   std::atomic<std::size_t> nextPart{0};
   std::atomic<std::int64_t> done{0};
-  std::atomic<unsigned> running{threadCount};
+  std::atomic<unsigned> running{0};
   std::atomic<bool> stopping{false};
   std::vector<std::exception_ptr> failures(threadCount);
   std::vector<std::thread> threads;
-  for (unsigned k = 0; k < threadCount; ++k) {
-    threads.emplace_back([&, k] {
-      try {
-        for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
-          TJudge judge(puzzle, space);
-          TPartOutcome& outcome = outcomes[part];
-          space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
-            if (stopping) return false;
-            Step(judge, outcome.Report, values, firstChanged,
-                 [&](const TLetterValues& solution, const TAnswerValue* answer) {
-                   for (const std::uint8_t letter : space.Letters())
-                     outcome.Digits.push_back(static_cast<std::uint8_t>(solution[letter]));
-                   if (answer) outcome.Answers.push_back(*answer);
-                 });
-            if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
-            return true;
-          });
-        }
-      } catch (...) {
-        failures[k] = std::current_exception();
+  threads.reserve(threadCount);
+  const auto search = [&](unsigned k) {
+    try {
+      for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
+        TJudge judge(puzzle, space);
+        TPartOutcome& outcome = outcomes[part];
+        space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+          if (stopping) return false;
+          Step(judge, outcome.Report, values, firstChanged,
+               [&](const TLetterValues& solution, const TAnswerValue*) {
+                 for (const std::uint8_t letter : space.Letters())
+                   outcome.Digits.push_back(static_cast<std::uint8_t>(solution[letter]));
+               });
+          if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
+          return true;
+        });
       }
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+    --running;
+  };
+  // The parts go to the threads that start; one is enough, and where memory runs short the
+  // others may not.
+  for (unsigned k = 0; k < threadCount; ++k) {
+    ++running;
+    try {
+      threads.emplace_back(search, k);
+    } catch (const std::system_error&) {
       --running;
-    });
+      break;
+    }
   }
+  if (threads.empty()) throw std::runtime_error("out of memory: no search thread could start");
   while (running > 0) {
     if (progress && !stopping && !progress(done)) stopping = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -385,6 +403,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
 
   TSolveReport report;
   report.Stopped = stopping;
+  TJudge answers(puzzle, space);
   TLetterValues values{};
   const std::size_t letterCount = space.Letters().size();
   for (const TPartOutcome& outcome : outcomes) {
@@ -392,7 +411,12 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
     for (std::size_t solution = 0; solution * letterCount < outcome.Digits.size(); ++solution) {
       for (std::size_t k = 0; k < letterCount; ++k)
         values[space.Letters()[k]] = outcome.Digits[solution * letterCount + k];
-      visit(values, outcome.Answers.empty() ? nullptr : &outcome.Answers[solution]);
+      if (!answers.HasAnswer()) {
+        visit(values, nullptr);
+        continue;
+      }
+      const TAnswerValue answer = answers.AnswerAt(values);
+      visit(values, &answer);
     }
   }
   return report;

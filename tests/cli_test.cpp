@@ -604,7 +604,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "the answer 'A = B' is a condition, not a number"},
-        TRunCase{"NoLettersNoPatternLine", {"2 + 2 = 4"}, 0, "The conditions hold\n" + SameVerdict, ""},
+        TRunCase{
+            "NoLettersNoPatternLine", {"2 + 2 = 4"}, 0, "The conditions hold\n" + SameVerdict, ""},
         TRunCase{"NoLettersAndFalse",
                  {"2 + 2 = 5"},
                  4,
@@ -783,6 +784,42 @@ TEST(Cli, EndsWithAMessageWhereverAnAllocationFails) {
   }
   EXPECT_GT(outOfMemory, 0);
 }
+
+// A puzzle of 1,270,080 assignments, which threads search a part each: where only some of them
+// start, or none, as under a tight limit of memory.
+struct TThreadsCase {
+  std::string Name;
+  std::string FailFrom;  // the first thread that cannot start
+  int Status;
+};
+
+class CliThreads : public testing::TestWithParam<TThreadsCase> {};
+
+TEST_P(CliThreads, GoOnWithThoseThatStartAndSayWhenNoneCan) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer starts threads of its own";
+  const std::vector<std::string> puzzle = {"--digits", "0-9", "AB * CD = EFGH"};
+  const TCliResult all = RunCli(puzzle);
+  ASSERT_EQ(all.Status, 0) << all.Err;
+  TCliCall call;
+  call.Arguments = puzzle;
+  call.Environment = {"LD_PRELOAD=" FAILING_THREADS, "NINESUM_FAIL_THREAD=" + GetParam().FailFrom};
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
+  if (GetParam().Status == 0) {
+    EXPECT_EQ(result.Out, all.Out);
+    EXPECT_EQ(result.Err, "");
+  } else {
+    EXPECT_EQ(result.Err, "ninesum-cli: out of memory: no search thread could start\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CliThreads,
+                         testing::Values(TThreadsCase{"OneStarts", "2", 0},
+                                         TThreadsCase{"ThreeStart", "4", 0},
+                                         TThreadsCase{"NoneStarts", "1", 1}),
+                         [](const testing::TestParamInfo<TThreadsCase>& info) {
+                           return info.param.Name;
+                         });
 
 TEST(Cli, RefusesWhatASmallStackCannotHold) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's frames are far larger";

@@ -364,7 +364,8 @@ TEST_P(PuzzleSummary, SaysWhatWasFoundAndHowSureItIs) {
   for (const std::string& text : c.Conditions) puzzle.Conditions.push_back(TFormula::Parse(text));
   if (!c.Answer.empty()) puzzle.Answer = TFormula::Parse(c.Answer);
   const TAssignmentSpace space = PuzzleSpace(puzzle, c.Digits, false);
-  const TSolveReport report = Solve(puzzle, space, [](const TLetterValues&, const TAnswerValue*) {});
+  const TSolveReport report =
+      Solve(puzzle, space, [](const TLetterValues&, const TAnswerValue*) {});
   EXPECT_EQ(FormatSolveReport(report, space), c.Summary);
 }
 
@@ -390,7 +391,11 @@ const TSummaryCase SummaryCases[] = {
      "Decided in extended arithmetic at 1 assignment where an exact value would grow beyond a "
      "million bits\n  the first of them at f(1)\n" +
          SameVerdict},
-    {"NoLettersAndTheConditionsHold", {"2 + 2 = 4"}, "", OneToNine, "The conditions hold\n" + SameVerdict},
+    {"NoLettersAndTheConditionsHold",
+     {"2 + 2 = 4"},
+     "",
+     OneToNine,
+     "The conditions hold\n" + SameVerdict},
     {"NoLettersAndTheConditionsDoNotHold",
      {"2 + 2 = 5"},
      "",
@@ -568,7 +573,6 @@ TEST(PuzzleSolve, GivesTheSameResultsWhenSplitAmongThreads) {
   EXPECT_EQ(report.Answers.Distinct(), static_cast<std::int64_t>(distinct.size()));
 }
 
-
 // The nine letters A to I over 1 to 9 are solved the fast way: the first condition screens a
 // group of six assignments at a time. Everything a caller sees must be what judging one
 // assignment after the other gives, whatever the first condition leaves open: divisions by zero
@@ -594,10 +598,11 @@ TSolved SolvedBy(SolveWay solve, const TNineLetterCase& c) {
   const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
   EXPECT_TRUE(space.IsNineLetters());
   TSolved solved;
-  solved.Report = solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
-    solved.Solutions.push_back(values);
-    if (answer) solved.Answers.push_back(*answer);
-  });
+  solved.Report =
+      solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+        solved.Solutions.push_back(values);
+        if (answer) solved.Answers.push_back(*answer);
+      });
   return solved;
 }
 
@@ -663,7 +668,9 @@ const TNineLetterCase NineLetterCases[] = {
     {"RootsOfNegativeNumbers", {"sqrt(A - B) + C = D + E + F - G - H - I"}, ""},
     {"PowersNotRational", {"A^(B/C) > D + E + F + G + H + I"}, ""},
     {"AlphameticOfNine", {"ABC + DEF = GHI"}, "GHI"},
-    {"FirstConditionAlwaysTrue", {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"}, ""},
+    {"FirstConditionAlwaysTrue",
+     {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"},
+     ""},
     {"ConstantFirstCondition", {"2 + 2 = 4", "AB/C = DE - F*G/(H + I)"}, "AB"},
     {"RemaindersAndAbsolutes", {"abs(A - B) % C = D % E and F*G - H = I"}, "F*G"},
     // Exactly equal sides that rounding sets apart, either way.
@@ -681,12 +688,12 @@ TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) 
   puzzle.Conditions.push_back(TFormula::Parse("A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"));
   const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
   std::vector<TLetterValues> all, before;
-  SolveOneByOne(puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) {
-    all.push_back(values);
-  });
+  SolveOneByOne(puzzle, space,
+                [&](const TLetterValues& values, const TAnswerValue*) { all.push_back(values); });
   std::int64_t told = 0;
   const TSolveReport report = Solve(
-      puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) { before.push_back(values); },
+      puzzle, space,
+      [&](const TLetterValues& values, const TAnswerValue*) { before.push_back(values); },
       [&](std::int64_t done) {
         told = done;
         return done < 100000;
@@ -696,7 +703,8 @@ TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) 
   EXPECT_GE(told, 100000);
   EXPECT_LT(told, 362880);
   ASSERT_LE(before.size(), all.size());
-  EXPECT_EQ(before, std::vector<TLetterValues>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())));
+  EXPECT_EQ(before, std::vector<TLetterValues>(
+                        all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())));
   EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(before.size()));
 }
 

@@ -134,7 +134,8 @@ TNumber Power(const TNumber& base, int exponent) {
 enum class TTruth { True, False, NoValue, Unsupported };
 
 TTruth Compare(const std::string& comparison, const TNumber& a, const TNumber& b) {
-  const TNumber difference = Both(a, b, [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
+  const TNumber difference =
+      Both(a, b, [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
   if (difference.State == TState::NoValue) return TTruth::NoValue;
   if (difference.State == TState::Unsupported) return TTruth::Unsupported;
   const int sign = Sign(difference.Value);
@@ -159,8 +160,22 @@ TTruth Join(bool isAnd, TTruth a, TTruth b) {
 
 // An expression tree: a number or a condition, printed in full parentheses.
 struct TNode {
-  enum TKind { Letters, Literal, Add, Subtract, Multiply, Divide, Remainder, Negate, Root,
-               Absolute, Power, Compare, And, Or } Kind;
+  enum TKind {
+    Letters,
+    Literal,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Remainder,
+    Negate,
+    Root,
+    Absolute,
+    Power,
+    Compare,
+    And,
+    Or
+  } Kind;
   std::string Text;  // the letters, the literal as written, or the comparison
   mpq_class Value;   // a literal's
   int Exponent = 0;
@@ -172,9 +187,9 @@ struct TLiteral {
   const char* Text;
   long Numerator, Denominator;
 };
-constexpr TLiteral Literals[] = {{"0", 0, 1},   {"1", 1, 1},    {"2", 2, 1},  {"3", 3, 1},
-                                 {"12", 12, 1}, {"0.1", 1, 10}, {"0.2", 1, 5}, {"0.3", 3, 10},
-                                 {"1.5", 3, 2}};
+constexpr TLiteral Literals[] = {{"0", 0, 1},   {"1", 1, 1},    {"2", 2, 1},
+                                 {"3", 3, 1},   {"12", 12, 1},  {"0.1", 1, 10},
+                                 {"0.2", 1, 5}, {"0.3", 3, 10}, {"1.5", 3, 2}};
 
 class TGenerator {
  public:
@@ -197,7 +212,11 @@ class TGenerator {
         node->Value = mpq_class(literal.Numerator, literal.Denominator);
         break;
       }
-      case 2: case 3: case 4: case 5: case 6: {
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6: {
         constexpr TNode::TKind Binary[] = {TNode::Add, TNode::Subtract, TNode::Multiply,
                                            TNode::Divide, TNode::Remainder};
         node->Kind = Binary[kind - 2];
@@ -205,7 +224,9 @@ class TGenerator {
         node->Right = Number(depth - 1);
         break;
       }
-      case 7: case 8: case 9: {
+      case 7:
+      case 8:
+      case 9: {
         constexpr TNode::TKind Unary[] = {TNode::Negate, TNode::Root, TNode::Absolute};
         node->Kind = Unary[kind - 7];
         node->Left = Number(depth - 1);
@@ -261,18 +282,30 @@ std::string Printed(const TTree& node) {
     case TNode::Letters:
     case TNode::Literal:
       return node->Text;
-    case TNode::Add: return binary("+");
-    case TNode::Subtract: return binary("-");
-    case TNode::Multiply: return binary("*");
-    case TNode::Divide: return binary("/");
-    case TNode::Remainder: return binary("%");
-    case TNode::Negate: return "(-" + Printed(node->Left) + ")";
-    case TNode::Root: return "sqrt(" + Printed(node->Left) + ")";
-    case TNode::Absolute: return "abs(" + Printed(node->Left) + ")";
-    case TNode::Power: return "(" + Printed(node->Left) + ")^(" + std::to_string(node->Exponent) + ")";
-    case TNode::Compare: return Printed(node->Left) + " " + node->Text + " " + Printed(node->Right);
-    case TNode::And: return "(" + Printed(node->Left) + ") and (" + Printed(node->Right) + ")";
-    case TNode::Or: return "(" + Printed(node->Left) + ") or (" + Printed(node->Right) + ")";
+    case TNode::Add:
+      return binary("+");
+    case TNode::Subtract:
+      return binary("-");
+    case TNode::Multiply:
+      return binary("*");
+    case TNode::Divide:
+      return binary("/");
+    case TNode::Remainder:
+      return binary("%");
+    case TNode::Negate:
+      return "(-" + Printed(node->Left) + ")";
+    case TNode::Root:
+      return "sqrt(" + Printed(node->Left) + ")";
+    case TNode::Absolute:
+      return "abs(" + Printed(node->Left) + ")";
+    case TNode::Power:
+      return "(" + Printed(node->Left) + ")^(" + std::to_string(node->Exponent) + ")";
+    case TNode::Compare:
+      return Printed(node->Left) + " " + node->Text + " " + Printed(node->Right);
+    case TNode::And:
+      return "(" + Printed(node->Left) + ") and (" + Printed(node->Right) + ")";
+    case TNode::Or:
+      return "(" + Printed(node->Left) + ") or (" + Printed(node->Right) + ")";
   }
   return "";
 }
@@ -286,21 +319,32 @@ TNumber Value(const TTree& node, const std::vector<int>& digitOf) {
       for (const char letter : node->Text) number = number * 10 + digitOf[letter - 'A'];
       return Rational(number);
     }
-    case TNode::Literal: return Rational(node->Value);
-    case TNode::Add: return Both(left(), right(), [](const TRoot& x, const TRoot& y) { return Sum(x, y, 1); });
-    case TNode::Subtract: return Both(left(), right(), [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
-    case TNode::Multiply: return Both(left(), right(), Product);
-    case TNode::Divide: return Quotient(left(), right());
-    case TNode::Remainder: return Remainder(left(), right());
-    case TNode::Negate: return Both(Rational(0), left(), [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
-    case TNode::Root: return SquareRoot(left());
+    case TNode::Literal:
+      return Rational(node->Value);
+    case TNode::Add:
+      return Both(left(), right(), [](const TRoot& x, const TRoot& y) { return Sum(x, y, 1); });
+    case TNode::Subtract:
+      return Both(left(), right(), [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
+    case TNode::Multiply:
+      return Both(left(), right(), Product);
+    case TNode::Divide:
+      return Quotient(left(), right());
+    case TNode::Remainder:
+      return Remainder(left(), right());
+    case TNode::Negate:
+      return Both(Rational(0), left(),
+                  [](const TRoot& x, const TRoot& y) { return Sum(x, y, -1); });
+    case TNode::Root:
+      return SquareRoot(left());
     case TNode::Absolute: {
       const TNumber x = left();
       if (x.State != TState::Value || Sign(x.Value) >= 0) return x;
       return Both(Rational(0), x, [](const TRoot& a, const TRoot& b) { return Sum(a, b, -1); });
     }
-    case TNode::Power: return Power(left(), node->Exponent);
-    default: return Unsupported();
+    case TNode::Power:
+      return Power(left(), node->Exponent);
+    default:
+      return Unsupported();
   }
 }
 
@@ -366,7 +410,8 @@ std::optional<TBrute> BruteForce(const TRandomPuzzle& puzzle, const std::string&
   const auto judge = [&] {
     ++brute.Assignments;
     TTruth all = TTruth::True;
-    for (const TTree& condition : puzzle.Conditions) all = Join(true, all, Truth(condition, digitOf));
+    for (const TTree& condition : puzzle.Conditions)
+      all = Join(true, all, Truth(condition, digitOf));
     if (all == TTruth::Unsupported) beyond = true;
     if (all == TTruth::NoValue) ++brute.Skipped;
     if (all != TTruth::True) return;
@@ -422,7 +467,8 @@ TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
     const TSolveReport report =
         Solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
           std::vector<int> solution;
-          for (const char letter : letters) solution.push_back(static_cast<int>(values[letter - 'A']));
+          for (const char letter : letters)
+            solution.push_back(static_cast<int>(values[letter - 'A']));
           solutions.push_back(solution);
           if (answer) answers.push_back(*answer);
         });

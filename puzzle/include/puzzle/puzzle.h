@@ -7,8 +7,9 @@
 // no value at all (a division by zero, a square root of a negative number), the assignment is no
 // solution and is counted as skipped; where a value exists but cannot be found exactly (a square
 // root or a power that is not rational, a value too large), the comparison that needs it is
-// decided by its bound, or where that cannot tell by its extended verdict, which is counted. Beside every exact verdict the report keeps the plain extended one, to show where
-// floating point alone would have counted otherwise.
+// decided by its bound, or where that cannot tell by its extended verdict, which is counted. Beside
+// every exact verdict the report keeps the plain extended one, to show where floating point alone
+// would have counted otherwise.
 #pragma once
 
 #include <cstdint>
@@ -109,7 +110,8 @@ using TSolveProgress = std::function<bool(std::int64_t assignmentsDone)>;
 
 // Tries every assignment of `space`, which must give each letter of the puzzle a digit (and the
 // puzzle must have no AnswerOnlyLetters), calling `visit` for each solution in search order, on
-// the calling thread.
+// the calling thread. A large space is searched by several threads, as many as start; throws
+// std::runtime_error ("out of memory: ...") where none can.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
