@@ -148,11 +148,14 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
   const TAssignmentSpace space =
       PuzzleSpace(puzzle, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
   output.Progress.SetTotal(space.Size());
+  // Without letters the summary says whether the conditions hold, and there is no line to print.
+  const bool lettered = !space.Letters().empty();
   const char* valued = puzzle.Answer ? "=X" : "";
-  if (!space.IsNineLetters()) output.Line("f(" + space.LetterNames() + ")" + valued);
+  if (!space.IsNineLetters() && lettered) output.Line("f(" + space.LetterNames() + ")" + valued);
   const TSolveReport report = Solve(
       puzzle, space,
       [&](const TLetterValues& values, const TAnswerValue* answer) {
+        if (!lettered) return;
         std::string line = FormatAssignment(values, space);
         if (answer) line.append("=").append(FormatAnswer(*answer));
         output.Line(line);
@@ -178,6 +181,8 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
     puzzle.Answer = ParseArgument(*options.Answer, "answer");
     if (puzzle.Answer->Kind() != TValueKind::Number)
       throw TUsageError{ConditionAsAnswer(*options.Answer)};
+    if (const std::uint32_t letters = puzzle.AnswerOnlyLetters())
+      throw TUsageError{AnswerOnlyLettersMessage(*options.Answer, letters)};
   }
   return puzzle;
 }

@@ -1,4 +1,5 @@
-// Exact operations that give a missing value where exact arithmetic cannot do them.
+// Exact operations that give a missing value where exact arithmetic cannot do them, beside the
+// extended operations with their bounds.
 #include "exact/partial.h"
 
 #include <algorithm>
@@ -8,19 +9,20 @@ namespace {
 
 // The result of an operation on known operands; a failure becomes the reason it is missing.
 template <class Operation>
-TPartial Exactly(Operation operation) {
+TPartial Exactly(Operation operation, const TBounded& approximate) {
+  const auto missing = [&](TMissing why) { return TPartial{{}, why, approximate}; };
   try {
-    return {operation()};
+    return {operation(), TMissing::None, approximate};
   } catch (const TExactDivisionByZero&) {
-    return {{}, TMissing::DivisionByZero};
+    return missing(TMissing::DivisionByZero);
   } catch (const TExactInvalid&) {
-    return {{}, TMissing::NegativeRoot};
+    return missing(TMissing::NegativeRoot);
   } catch (const TIrrational&) {
-    return {{}, TMissing::Irrational};
+    return missing(TMissing::Irrational);
   } catch (const TNotRational&) {
-    return {{}, TMissing::NotWholePower};
+    return missing(TMissing::NotWholePower);
   } catch (const TExactTooLarge&) {
-    return {{}, TMissing::TooLarge};
+    return missing(TMissing::TooLarge);
   }
 }
 
@@ -32,77 +34,133 @@ TMissing MissingOf(const TPartial& a, const TPartial& b) {
 }
 
 template <class Operation>
-TPartial Binary(const TPartial& a, const TPartial& b, Operation operation) {
+TPartial Binary(const TPartial& a, const TPartial& b, const TBounded& approximate,
+                Operation operation) {
   const TMissing missing = MissingOf(a, b);
-  if (missing != TMissing::None) return {{}, missing};
-  return Exactly([&] { return operation(a.Value, b.Value); });
+  if (missing != TMissing::None) return {{}, missing, approximate};
+  return Exactly([&] { return operation(a.Value, b.Value); }, approximate);
 }
 
-TPartial Truth(bool holds) { return {TRational::FromInteger(holds ? 1 : 0)}; }
+bool IsExactlyZero(const TPartial& a) { return a.IsKnown() && a.Value.IsZero(); }
 
-bool IsTrue(const TPartial& a) { return a.IsKnown() && !a.Value.IsZero(); }
-bool IsFalse(const TPartial& a) { return a.IsKnown() && a.Value.IsZero(); }
+// Whether the exact value, which lies within the bound of the extended one, is below 0.
+bool IsSurelyNegative(const TBounded& a) { return a.Value < 0 && -a.Value > a.Bound; }
+
+// A quotient or remainder by a divisor that is exactly 0 has no value, even where the dividend
+// is one that exact arithmetic cannot find.
+template <class Operation>
+TPartial Divided(const TPartial& a, const TPartial& b, const TBounded& approximate,
+                 Operation operation) {
+  if (IsExactlyZero(b)) return {{}, TMissing::DivisionByZero, approximate};
+  return Binary(a, b, approximate, operation);
+}
+
+TPartial Truth(bool holds, const TBounded& approximate, TMissing decidedBy = TMissing::None) {
+  return {TRational::FromInteger(holds ? 1 : 0), TMissing::None, approximate, decidedBy};
+}
+
+// Of two reasons for extended verdicts that a truth rests on, the first; None only where both
+// are.
+TMissing BothDecidedBy(TMissing a, TMissing b) {
+  if (a == TMissing::None) return b;
+  if (b == TMissing::None) return a;
+  return std::min(a, b);
+}
+
+// 'and' where `winning` is false, 'or' where it is true: a side of that value decides, exactly
+// where one does; then a missing value; then both sides.
+TPartial Joined(const TPartial& a, const TPartial& b, bool winning, const TBounded& approximate) {
+  const auto wins = [&](const TPartial& x) { return x.IsKnown() && !x.Value.IsZero() == winning; };
+  if (wins(a) || wins(b)) {
+    const bool exactly =
+        (wins(a) && a.DecidedBy == TMissing::None) || (wins(b) && b.DecidedBy == TMissing::None);
+    const TMissing decidedBy = exactly ? TMissing::None
+                                       : BothDecidedBy(wins(a) ? a.DecidedBy : TMissing::None,
+                                                       wins(b) ? b.DecidedBy : TMissing::None);
+    return Truth(winning, approximate, decidedBy);
+  }
+  const TMissing missing = MissingOf(a, b);
+  if (missing != TMissing::None) return {{}, missing, approximate};
+  return Truth(!winning, approximate, BothDecidedBy(a.DecidedBy, b.DecidedBy));
+}
 
 }  // namespace
 
 TPartial operator+(const TPartial& a, const TPartial& b) {
-  return Binary(a, b, [](const TRational& x, const TRational& y) { return x + y; });
+  return Binary(a, b, a.Approximate + b.Approximate,
+                [](const TRational& x, const TRational& y) { return x + y; });
 }
 TPartial operator-(const TPartial& a, const TPartial& b) {
-  return Binary(a, b, [](const TRational& x, const TRational& y) { return x - y; });
+  return Binary(a, b, a.Approximate - b.Approximate,
+                [](const TRational& x, const TRational& y) { return x - y; });
 }
 TPartial operator*(const TPartial& a, const TPartial& b) {
-  return Binary(a, b, [](const TRational& x, const TRational& y) { return x * y; });
+  return Binary(a, b, a.Approximate * b.Approximate,
+                [](const TRational& x, const TRational& y) { return x * y; });
 }
 TPartial operator/(const TPartial& a, const TPartial& b) {
-  return Binary(a, b, [](const TRational& x, const TRational& y) { return x / y; });
+  return Divided(a, b, a.Approximate / b.Approximate,
+                 [](const TRational& x, const TRational& y) { return x / y; });
 }
 TPartial operator-(const TPartial& a) {
-  if (!a.IsKnown()) return a;
-  return Exactly([&] { return -a.Value; });
+  if (!a.IsKnown()) return {{}, a.Missing, -a.Approximate};
+  return Exactly([&] { return -a.Value; }, -a.Approximate);
 }
 
 TPartial TPartialArithmetic::Literal(const TDecimalLiteral& literal) {
-  return Exactly([&] { return TExactArithmetic::Literal(literal); });
+  return Exactly([&] { return TExactArithmetic::Literal(literal); },
+                 TBoundedArithmetic::Literal(literal));
 }
 
+// 0 to a power that the bound shows negative has no value, whatever the exponent's exact value.
 TPartial TPartialArithmetic::Power(const TPartial& base, const TPartial& exponent) {
-  return Binary(base, exponent, TExactArithmetic::Power);
+  const TBounded approximate = TBoundedArithmetic::Power(base.Approximate, exponent.Approximate);
+  if (IsExactlyZero(base) && IsSurelyNegative(exponent.Approximate))
+    return {{}, TMissing::DivisionByZero, approximate};
+  return Binary(base, exponent, approximate, TExactArithmetic::Power);
 }
 
 TPartial TPartialArithmetic::Remainder(const TPartial& a, const TPartial& b) {
-  return Binary(a, b, TExactArithmetic::Remainder);
+  return Divided(a, b, TBoundedArithmetic::Remainder(a.Approximate, b.Approximate),
+                 TExactArithmetic::Remainder);
 }
 
 TPartial TPartialArithmetic::SquareRoot(const TPartial& a) {
-  if (!a.IsKnown()) return a;
-  return Exactly([&] { return TExactArithmetic::SquareRoot(a.Value); });
+  const TBounded approximate = TBoundedArithmetic::SquareRoot(a.Approximate);
+  if (!a.IsKnown()) {
+    const bool negative = !IsNoValue(a.Missing) && IsSurelyNegative(a.Approximate);
+    return {{}, negative ? TMissing::NegativeRoot : a.Missing, approximate};
+  }
+  return Exactly([&] { return TExactArithmetic::SquareRoot(a.Value); }, approximate);
 }
 
 TPartial TPartialArithmetic::Absolute(const TPartial& a) {
-  if (!a.IsKnown()) return a;
-  return {TExactArithmetic::Absolute(a.Value)};
+  const TBounded approximate = TBoundedArithmetic::Absolute(a.Approximate);
+  if (!a.IsKnown()) return {{}, a.Missing, approximate};
+  return {TExactArithmetic::Absolute(a.Value), TMissing::None, approximate};
 }
 
+// A side that exact arithmetic cannot find leaves the verdict to the bounds, and where they
+// cannot tell it, to the extended comparison.
 TPartial TPartialArithmetic::Compare(TOperation comparison, const TPartial& a, const TPartial& b) {
+  const TBounded approximate =
+      TBoundedArithmetic::Compare(comparison, a.Approximate, b.Approximate);
   const TMissing missing = MissingOf(a, b);
-  if (missing != TMissing::None) return {{}, missing};
-  return Truth(Holds(comparison, a.Value, b.Value));
+  if (missing == TMissing::None) return Truth(Holds(comparison, a.Value, b.Value), approximate);
+  if (IsNoValue(missing)) return {{}, missing, approximate};
+  return Truth(approximate.Value != 0, approximate,
+               approximate.IsKnown() ? TMissing::None : missing);
 }
 
 TPartial TPartialArithmetic::And(const TPartial& a, const TPartial& b) {
-  if (IsFalse(a) || IsFalse(b)) return Truth(false);
-  const TMissing missing = MissingOf(a, b);
-  if (missing != TMissing::None) return {{}, missing};
-  return Truth(true);
+  return Joined(a, b, false, TBoundedArithmetic::And(a.Approximate, b.Approximate));
 }
 
 TPartial TPartialArithmetic::Or(const TPartial& a, const TPartial& b) {
-  if (IsTrue(a) || IsTrue(b)) return Truth(true);
-  const TMissing missing = MissingOf(a, b);
-  if (missing != TMissing::None) return {{}, missing};
-  return Truth(false);
+  return Joined(a, b, true, TBoundedArithmetic::Or(a.Approximate, b.Approximate));
 }
+
+TPartial KnownTruth(bool holds) { return Truth(holds, {holds ? Extended{1} : Extended{0}, 0}); }
 
 template class TProgramEvaluator<TPartialArithmetic>;
 

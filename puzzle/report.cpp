@@ -1,5 +1,6 @@
 // The summary of a puzzle's solutions, how an answer prints, and what is said of formulas of the
 // wrong kind.
+#include <bit>
 #include <cstdio>
 
 #include "puzzle/puzzle.h"
@@ -7,9 +8,6 @@
 
 namespace ninesum {
 namespace {
-
-// Distinct answers beyond these are summed up in one line.
-constexpr std::size_t ListedAnswers = 20;
 
 std::string DecimalText(Extended value) {
   char text[64];
@@ -26,44 +24,95 @@ std::string ExactText(const TRational& value) {
 
 void AddLine(std::string& text, const std::string& line) { text += line + "\n"; }
 
-// The distinct answers with how often each occurs, then their totals over all solutions: exact
-// where every answer is, in extended arithmetic otherwise.
-void AddAnswers(std::string& text, const TSolveReport& report) {
-  const std::size_t distinct = report.ExactAnswers.size() + report.PlainAnswers.size();
-  AddLine(text, "Answers: " + FormatCount(static_cast<std::int64_t>(distinct), "distinct value",
-                                          "distinct values"));
-  std::size_t listed = 0;
-  const auto list = [&](const std::string& answer, std::int64_t solutions) {
-    if (listed++ < ListedAnswers)
-      AddLine(text, "  " + answer + " from " + FormatCount(solutions, "solution", "solutions"));
-  };
-  for (const auto& [answer, solutions] : report.ExactAnswers) list(ExactText(answer), solutions);
-  for (const auto& [answer, solutions] : report.PlainAnswers) list(DecimalText(answer), solutions);
-  if (listed > ListedAnswers)
-    AddLine(text,
-            "  and " + FormatCount(static_cast<std::int64_t>(listed - ListedAnswers)) + " more");
-  std::string totals;
-  if (report.PlainAnswers.empty()) {
-    TRational sum = TRational::FromInteger(0);
-    for (const auto& [answer, solutions] : report.ExactAnswers)
-      sum = sum + answer * TRational::FromInteger(solutions);
-    totals = "sum " + ExactText(sum) + ", smallest " +
-             ExactText(report.ExactAnswers.begin()->first) + ", largest " +
-             ExactText(report.ExactAnswers.rbegin()->first);
-  } else {
-    totals = "sum " + DecimalText(report.PlainAnswerTotals.Sum) + ", smallest " +
-             DecimalText(report.PlainAnswerTotals.Smallest) + ", largest " +
-             DecimalText(report.PlainAnswerTotals.Largest) + " (in extended arithmetic)";
+// Why an answer has no value, as the summary and a result line say it.
+const char* NoValueReason(TNoValue reason) {
+  switch (reason) {
+    case TNoValue::DivisionByZero:
+      return "a divisor is 0";
+    case TNoValue::NegativeRoot:
+      return "a square root is of a negative number";
+    case TNoValue::Overflow:
+      return "it overflows extended arithmetic";
+    case TNoValue::Underflow:
+      return "it is too small for extended arithmetic, and too long to find exactly";
+    case TNoValue::NotANumber:
+      return "extended arithmetic has none, and there is no exact one";
+    case TNoValue::None:
+      break;
   }
-  AddLine(text,
-          (report.Solutions == 1 ? "  over the solution: "
-                                 : "  over all " + FormatCount(report.Solutions) + " solutions: ") +
-              totals);
+  return "";
+}
+
+// The smallest distinct answers with how often each occurs, the solutions without one, then the
+// totals over those with one: exact where every answer is, in extended arithmetic otherwise.
+void AddAnswers(std::string& text, const TSolveReport& report) {
+  const TAnswerTally& answers = report.Answers;
+  const std::int64_t distinct = answers.Distinct();
+  AddLine(text, "Answers: " + (distinct == 0
+                                   ? std::string("none with a value")
+                                   : FormatCount(distinct, "distinct value", "distinct values")));
+  for (const TAnswerTally::TListed& listed : answers.Smallest())
+    AddLine(text, "  " + FormatAnswer(listed.Value) + " from " +
+                      FormatCount(listed.Solutions, "solution", "solutions"));
+  const auto listed = static_cast<std::int64_t>(answers.Smallest().size());
+  if (distinct > listed) AddLine(text, "  and " + FormatCount(distinct - listed) + " more");
+  for (const TNoValue reason : {TNoValue::DivisionByZero, TNoValue::NegativeRoot,
+                                TNoValue::Overflow, TNoValue::Underflow, TNoValue::NotANumber}) {
+    if (answers.WithoutValue(reason) > 0)
+      AddLine(text, "  no value at " +
+                        FormatCount(answers.WithoutValue(reason), "solution", "solutions") + ": " +
+                        NoValueReason(reason));
+  }
+  const std::int64_t valued = answers.WithValue();
+  if (valued == 0) return;
+  std::string totals;
+  if (const auto exact = answers.ExactTotals()) {
+    totals = "sum " + ExactText(exact->Sum) + ", smallest " + ExactText(exact->Smallest) +
+             ", largest " + ExactText(exact->Largest);
+  } else {
+    const TAnswerTally::TPlainTotals& plain = answers.PlainTotals();
+    totals = "sum " + DecimalText(plain.Sum) + ", smallest " + DecimalText(plain.Smallest) +
+             ", largest " + DecimalText(plain.Largest) + " (in extended arithmetic)";
+  }
+  std::string over;
+  if (answers.WithoutValue() == 0) {
+    over = valued == 1 ? "over the solution: " : "over all " + FormatCount(valued) + " solutions: ";
+  } else {
+    over = valued == 1 ? "over the solution with a value: "
+                       : "over the " + FormatCount(valued) + " solutions with a value: ";
+  }
+  AddLine(text, "  " + over + totals);
+}
+
+// The count of solutions, whether unique, and where extended verdicts decided, how many; for a
+// puzzle without letters whether its conditions hold.
+std::string CountLine(const TSolveReport& report, const TAssignmentSpace& space) {
+  const std::int64_t decided = report.DecidedByPlainForIrrationalRoot +
+                               report.DecidedByPlainForPower + report.DecidedByPlainForSize;
+  std::string line;
+  if (space.Letters().empty()) {
+    line = report.Solutions > 0 ? "The conditions hold" : "The conditions do not hold";
+    return decided > 0 ? line + ", decided in extended arithmetic" : line;
+  }
+  const std::string among =
+      " among " + FormatCount(report.Assignments, "assignment", "assignments");
+  if (report.Solutions == 0) {
+    line = "No solution" + among;
+  } else if (report.Solutions == 1) {
+    line = "1 solution" + among + (decided > 0 ? "" : ": it is unique");
+  } else {
+    line = FormatCount(report.Solutions) + " solutions" + among;
+  }
+  if (decided == 0) return line;
+  if (decided == report.Assignments) return line + ", decided in extended arithmetic";
+  return line + ", " + FormatCount(decided) + " of them decided in extended arithmetic";
 }
 
 }  // namespace
 
 std::string FormatAnswer(const TAnswerValue& answer) {
+  if (answer.NoValue != TNoValue::None)
+    return std::string("no value: ") + NoValueReason(answer.NoValue);
   return answer.Exact ? ExactText(*answer.Exact) : DecimalText(answer.Plain);
 }
 
@@ -79,20 +128,24 @@ std::string ConditionAsAnswer(std::string_view text) {
   return message;
 }
 
+std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letters) {
+  std::string names;
+  for (int letter = 0; letter < LetterCount; ++letter) {
+    if ((letters >> letter & 1) == 0) continue;
+    if (!names.empty()) names += ", ";
+    names += static_cast<char>('A' + letter);
+  }
+  std::string message = "the answer '";
+  message.append(text).append(std::popcount(letters) == 1 ? "' uses the letter "
+                                                          : "' uses the letters ");
+  return message + names +
+         ", which no condition uses; an answer is made from the digits of a solution";
+}
+
 std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space) {
   std::string text;
-  if (report.Solutions == 0) {
-    AddLine(text,
-            "No solution among " + FormatCount(report.Assignments, "assignment", "assignments"));
-  } else if (report.Solutions == 1) {
-    AddLine(text, "1 solution among " +
-                      FormatCount(report.Assignments, "assignment", "assignments") +
-                      ": it is unique");
-  } else {
-    AddLine(text, FormatCount(report.Solutions) + " solutions among " +
-                      FormatCount(report.Assignments, "assignment", "assignments"));
-  }
-  if (report.Solutions > 0 && !(report.ExactAnswers.empty() && report.PlainAnswers.empty()))
+  AddLine(text, CountLine(report, space));
+  if (report.Solutions > 0 && report.Answers.WithValue() + report.Answers.WithoutValue() > 0)
     AddAnswers(text, report);
   const auto skipped = [&](std::int64_t count, const char* why) {
     if (count > 0)
@@ -109,9 +162,12 @@ std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace
   decided(report.DecidedByPlainForIrrationalRoot, "a square root is not a rational number");
   decided(report.DecidedByPlainForPower, "a power's exponent is not a whole number");
   decided(report.DecidedByPlainForSize, "an exact value would grow beyond a million bits");
-  if (report.FirstDecidedByPlain)
+  if (report.FirstDecidedByPlain && !space.Letters().empty())
     AddLine(text, "  the first of them at " + FormatAssignment(*report.FirstDecidedByPlain, space));
-  if (report.FirstDisagreement) {
+  if (report.FirstDisagreement && space.Letters().empty()) {
+    AddLine(text, std::string("Extended arithmetic alone would find that they ") +
+                      (report.PlainSolutions > 0 ? "hold" : "do not hold"));
+  } else if (report.FirstDisagreement) {
     AddLine(text, "Extended arithmetic alone would count " + FormatCount(report.PlainSolutions) +
                       ": it misses " + FormatCount(report.MissedByPlain) + " and wrongly accepts " +
                       FormatCount(report.AcceptedByPlain) + ", the first at " +

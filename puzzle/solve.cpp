@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "boundedgroup.h"
@@ -16,13 +18,13 @@
 namespace ninesum {
 namespace {
 
-// Where an exact verdict came from.
-enum class TOutcome { Holds, Fails, NoValue, DecidedByPlain };
-
+// The exact verdict of an assignment, and the plain extended one beside it. Missing says why
+// exact arithmetic alone could not decide: a value that does not exist (and the assignment is no
+// solution), or one that cannot be found exactly, where an extended verdict decided a comparison.
 struct TVerdict {
-  bool Plain;  // the extended verdict
-  TOutcome Outcome;
-  TMissing Missing;  // why exact arithmetic could not decide, for NoValue and DecidedByPlain
+  bool Plain;
+  bool Holds;
+  TMissing Missing;
 };
 
 // The values a formula can take where its letters range over [Lowest, Highest]: an interval for
@@ -116,69 +118,98 @@ class TConditionEvaluators {
   }
 
   TBounded Truth(const TLetterValues& values, int firstChanged) {
+    ExactStale = std::min(ExactStale, firstChanged);
     if (Plain) return {(*Plain)(values, firstChanged), 0};
     return Bounded(values, firstChanged);
   }
 
+  // The exact truth at the values that Truth saw last.
+  const TPartial& ExactTruth(const TLetterValues& values) {
+    const TPartial& truth = Exact(values, ExactStale);
+    ExactStale = LetterCount;
+    return truth;
+  }
+
+ private:
   TBoundedEvaluator Bounded;
   std::optional<TFormulaEvaluator> Plain;
   TPartialEvaluator Exact;
+  // The first letter that changed since the exact evaluator last ran; LetterCount for none.
+  int ExactStale = 0;
 };
 
 class TJudge {
  public:
   TJudge(const TPuzzle& puzzle, const TAssignmentSpace& space) {
     for (const TFormula& condition : puzzle.Conditions) Conditions.emplace_back(condition, space);
-    if (puzzle.Answer) {
-      AnswerPlain.emplace(*puzzle.Answer);
-      AnswerExact.emplace(*puzzle.Answer);
-    }
+    Truths.resize(Conditions.size());
+    if (puzzle.Answer) AnswerExact.emplace(*puzzle.Answer);
   }
 
   TVerdict Judge(const TLetterValues& values, int firstChanged) {
-    ExactStale = std::min(ExactStale, firstChanged);
     AnswerStale = std::min(AnswerStale, firstChanged);
     bool plain = true, allKnown = true, anyKnownFalse = false;
-    for (TConditionEvaluators& condition : Conditions) {
-      const TBounded truth = condition.Truth(values, firstChanged);
+    for (std::size_t k = 0; k < Conditions.size(); ++k) {
+      const TBounded truth = Truths[k] = Conditions[k].Truth(values, firstChanged);
       plain = plain && truth.Value != 0;
       allKnown = allKnown && truth.IsKnown();
       anyKnownFalse = anyKnownFalse || (truth.IsKnown() && truth.Value == 0);
     }
-    if (anyKnownFalse) return {plain, TOutcome::Fails, TMissing::None};
-    if (allKnown) return {plain, plain ? TOutcome::Holds : TOutcome::Fails, TMissing::None};
+    if (anyKnownFalse) return {plain, false, TMissing::None};
+    if (allKnown) return {plain, plain, TMissing::None};
     return JudgeExactly(values, plain);
   }
 
+  // The answer at a solution: exact where exact arithmetic finds it, the extended value where it
+  // finds none but extended arithmetic has one, and otherwise why there is none.
   TAnswerValue Answer(const TLetterValues& values) {
-    TAnswerValue answer;
-    answer.Plain = (*AnswerPlain)(values, AnswerStale);
     const TPartial& exact = (*AnswerExact)(values, AnswerStale);
-    if (exact.IsKnown()) answer.Exact = exact.Value;
     AnswerStale = LetterCount;
+    TAnswerValue answer;
+    answer.Plain = exact.Approximate.Value;
+    if (exact.IsKnown()) {
+      answer.Exact = exact.Value;
+    } else if (exact.Missing == TMissing::DivisionByZero) {
+      answer.NoValue = TNoValue::DivisionByZero;
+    } else if (exact.Missing == TMissing::NegativeRoot) {
+      answer.NoValue = TNoValue::NegativeRoot;
+    } else if (std::isnan(answer.Plain)) {
+      answer.NoValue = TNoValue::NotANumber;
+    } else if (std::isinf(answer.Plain)) {
+      answer.NoValue = TNoValue::Overflow;
+    } else if (exact.Missing == TMissing::TooLarge && answer.Plain == 0) {
+      answer.NoValue = TNoValue::Underflow;
+    }
     return answer;
   }
 
-  bool HasAnswer() const { return AnswerPlain.has_value(); }
+  // The same at any assignment, evaluated in full.
+  TAnswerValue AnswerAt(const TLetterValues& values) {
+    AnswerStale = 0;
+    return Answer(values);
+  }
+
+  bool HasAnswer() const { return AnswerExact.has_value(); }
 
  private:
-  // All conditions must hold: false wins over a missing value, which wins over true.
+  // All conditions must hold, each known true or left open by its bounds: false wins over a
+  // missing value, which wins over true. Only a condition left open is evaluated exactly.
   TVerdict JudgeExactly(const TLetterValues& values, bool plain) {
-    TPartial all{TRational::FromInteger(1)};
-    for (TConditionEvaluators& condition : Conditions)
-      all = TPartialArithmetic::And(all, condition.Exact(values, ExactStale));
-    ExactStale = LetterCount;
-    if (all.IsKnown()) return {plain, all.Value.IsZero() ? TOutcome::Fails : TOutcome::Holds, {}};
-    const bool noValue =
-        all.Missing == TMissing::DivisionByZero || all.Missing == TMissing::NegativeRoot;
-    return {plain, noValue ? TOutcome::NoValue : TOutcome::DecidedByPlain, all.Missing};
+    TPartial all = KnownTruth(true);
+    for (std::size_t k = 0; k < Conditions.size(); ++k) {
+      all = TPartialArithmetic::And(
+          all, Truths[k].IsKnown() ? KnownTruth(true) : Conditions[k].ExactTruth(values));
+    }
+    if (!all.IsKnown()) return {plain, false, all.Missing};
+    return {plain, !all.Value.IsZero(), all.DecidedBy};
   }
 
   std::vector<TConditionEvaluators> Conditions;
-  std::optional<TFormulaEvaluator> AnswerPlain;
+  // Each condition's bounded truth at the assignment being judged.
+  std::vector<TBounded> Truths;
+  // The answer's exact value, with its extended value beside it.
   std::optional<TPartialEvaluator> AnswerExact;
-  // The first letter that changed since the exact evaluators last ran; LetterCount for none.
-  int ExactStale = 0;
+  // The first letter that changed since the answer was last evaluated; LetterCount for none.
   int AnswerStale = 0;
 };
 
@@ -217,10 +248,10 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   ++report.Assignments;
   const TVerdict verdict = judge.Judge(values, firstChanged);
   Count(report, verdict);
-  if (verdict.Outcome == TOutcome::DecidedByPlain && !report.FirstDecidedByPlain)
+  if (verdict.Missing != TMissing::None && !IsNoValue(verdict.Missing) &&
+      !report.FirstDecidedByPlain)
     report.FirstDecidedByPlain = values;
-  const bool holds = verdict.Outcome == TOutcome::Holds ||
-                     (verdict.Outcome == TOutcome::DecidedByPlain && verdict.Plain);
+  const bool holds = verdict.Holds;
   report.PlainSolutions += verdict.Plain;
   if (holds != verdict.Plain) {
     ++(holds ? report.MissedByPlain : report.AcceptedByPlain);
@@ -230,15 +261,7 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
   ++report.Solutions;
   if (!judge.HasAnswer()) return solution(values, nullptr);
   const TAnswerValue answer = judge.Answer(values);
-  auto& totals = report.PlainAnswerTotals;
-  totals.Smallest = report.Solutions == 1 ? answer.Plain : std::min(totals.Smallest, answer.Plain);
-  totals.Largest = report.Solutions == 1 ? answer.Plain : std::max(totals.Largest, answer.Plain);
-  totals.Sum = totals.Sum + answer.Plain;
-  if (answer.Exact) {
-    ++report.ExactAnswers[*answer.Exact];
-  } else {
-    ++report.PlainAnswers[answer.Plain];
-  }
+  report.Answers.Add(answer);
   solution(values, &answer);
 }
 
@@ -309,14 +332,6 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
 
 // Adds a later part's report to the one of the parts before it.
 void Merge(TSolveReport& report, const TSolveReport& part) {
-  if (part.Solutions > 0 && report.Solutions > 0) {
-    auto& totals = report.PlainAnswerTotals;
-    totals.Sum = totals.Sum + part.PlainAnswerTotals.Sum;
-    totals.Smallest = std::min(totals.Smallest, part.PlainAnswerTotals.Smallest);
-    totals.Largest = std::max(totals.Largest, part.PlainAnswerTotals.Largest);
-  } else if (part.Solutions > 0) {
-    report.PlainAnswerTotals = part.PlainAnswerTotals;
-  }
   report.Assignments += part.Assignments;
   report.Solutions += part.Solutions;
   report.PlainSolutions += part.PlainSolutions;
@@ -329,16 +344,15 @@ void Merge(TSolveReport& report, const TSolveReport& part) {
   report.DecidedByPlainForIrrationalRoot += part.DecidedByPlainForIrrationalRoot;
   report.DecidedByPlainForPower += part.DecidedByPlainForPower;
   report.DecidedByPlainForSize += part.DecidedByPlainForSize;
-  for (const auto& [answer, count] : part.ExactAnswers) report.ExactAnswers[answer] += count;
-  for (const auto& [answer, count] : part.PlainAnswers) report.PlainAnswers[answer] += count;
+  report.Answers.Merge(part.Answers);
 }
 
 // One part searched by a thread of its own, its solutions kept until the parts before it are
-// visited: the letters' digits in the space's order, and the answers.
+// visited: the letters' digits in the space's order. Their answers, which may be large, are found
+// again when they are visited, so that they need no room meanwhile.
 struct TPartOutcome {
   TSolveReport Report;
   std::vector<std::uint8_t> Digits;
-  std::vector<TAnswerValue> Answers;
 };
 
 TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& space,
@@ -347,34 +361,44 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
   std::vector<TPartOutcome> outcomes(space.PartCount());
   std::atomic<std::size_t> nextPart{0};
   std::atomic<std::int64_t> done{0};
-  std::atomic<unsigned> running{threadCount};
+  std::atomic<unsigned> running{0};
   std::atomic<bool> stopping{false};
   std::vector<std::exception_ptr> failures(threadCount);
   std::vector<std::thread> threads;
-  for (unsigned k = 0; k < threadCount; ++k) {
-    threads.emplace_back([&, k] {
-      try {
-        for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
-          TJudge judge(puzzle, space);
-          TPartOutcome& outcome = outcomes[part];
-          space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
-            if (stopping) return false;
-            Step(judge, outcome.Report, values, firstChanged,
-                 [&](const TLetterValues& solution, const TAnswerValue* answer) {
-                   for (const std::uint8_t letter : space.Letters())
-                     outcome.Digits.push_back(static_cast<std::uint8_t>(solution[letter]));
-                   if (answer) outcome.Answers.push_back(*answer);
-                 });
-            if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
-            return true;
-          });
-        }
-      } catch (...) {
-        failures[k] = std::current_exception();
+  threads.reserve(threadCount);
+  const auto search = [&](unsigned k) {
+    try {
+      for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
+        TJudge judge(puzzle, space);
+        TPartOutcome& outcome = outcomes[part];
+        space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+          if (stopping) return false;
+          Step(judge, outcome.Report, values, firstChanged,
+               [&](const TLetterValues& solution, const TAnswerValue*) {
+                 for (const std::uint8_t letter : space.Letters())
+                   outcome.Digits.push_back(static_cast<std::uint8_t>(solution[letter]));
+               });
+          if (outcome.Report.Assignments % ProgressEvery == 0) done += ProgressEvery;
+          return true;
+        });
       }
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+    --running;
+  };
+  // The parts go to the threads that start; one is enough, and where memory runs short the
+  // others may not.
+  for (unsigned k = 0; k < threadCount; ++k) {
+    ++running;
+    try {
+      threads.emplace_back(search, k);
+    } catch (const std::system_error&) {
       --running;
-    });
+      break;
+    }
   }
+  if (threads.empty()) throw std::runtime_error("out of memory: no search thread could start");
   while (running > 0) {
     if (progress && !stopping && !progress(done)) stopping = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -385,6 +409,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
 
   TSolveReport report;
   report.Stopped = stopping;
+  TJudge answers(puzzle, space);
   TLetterValues values{};
   const std::size_t letterCount = space.Letters().size();
   for (const TPartOutcome& outcome : outcomes) {
@@ -392,7 +417,12 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
     for (std::size_t solution = 0; solution * letterCount < outcome.Digits.size(); ++solution) {
       for (std::size_t k = 0; k < letterCount; ++k)
         values[space.Letters()[k]] = outcome.Digits[solution * letterCount + k];
-      visit(values, outcome.Answers.empty() ? nullptr : &outcome.Answers[solution]);
+      if (!answers.HasAnswer()) {
+        visit(values, nullptr);
+        continue;
+      }
+      const TAnswerValue answer = answers.AnswerAt(values);
+      visit(values, &answer);
     }
   }
   return report;
@@ -433,15 +463,19 @@ TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& d
 }
 
 std::uint32_t TPuzzle::Letters() const {
-  std::uint32_t letters = Answer ? Answer->Letters() : 0;
+  std::uint32_t letters = 0;
   for (const TFormula& condition : Conditions) letters |= condition.Letters();
   return letters;
 }
 
 std::uint32_t TPuzzle::LeadingLetters() const {
-  std::uint32_t letters = Answer ? Answer->LeadingLetters() : 0;
+  std::uint32_t letters = 0;
   for (const TFormula& condition : Conditions) letters |= condition.LeadingLetters();
   return letters;
+}
+
+std::uint32_t TPuzzle::AnswerOnlyLetters() const {
+  return Answer ? Answer->Letters() & ~Letters() : 0;
 }
 
 // A large space is searched by as many threads as the machine runs at once, and the nine letters

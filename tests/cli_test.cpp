@@ -604,6 +604,37 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "the answer 'A = B' is a condition, not a number"},
+        TRunCase{
+            "NoLettersNoPatternLine", {"2 + 2 = 4"}, 0, "The conditions hold\n" + SameVerdict, ""},
+        TRunCase{"NoLettersAndFalse",
+                 {"2 + 2 = 5"},
+                 4,
+                 "The conditions do not hold\n" + SameVerdict,
+                 ""},
+        TRunCase{"AnswerWithoutAValueSaysWhy",
+                 {"--digits", "0-1", "--answer", "A/B", "A + B = 1"},
+                 0,
+                 "f(A,B)=X\nf(0,1)=0\nf(1,0)=no value: a divisor is 0\n"
+                 "2 solutions among 2 assignments\nAnswers: 1 distinct value\n  0 from 1 solution\n"
+                 "  no value at 1 solution: a divisor is 0\n"
+                 "  over the solution with a value: sum 0, smallest 0, largest 0\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"AnswerOnlyLetterIsRefused",
+                 {"--answer", "Z", "A + B = C"},
+                 2,
+                 "",
+                 "the answer 'Z' uses the letter Z, which no condition uses"},
+        // B may be 0 although BA starts with it: the answer makes no rule.
+        TRunCase{"AnswerLeavesTheSolutionsAsTheyAre",
+                 {"--digits", "0-9", "--answer", "BA", "AB < 15"},
+                 0,
+                 "f(A,B)=X\nf(1,0)=1\nf(1,2)=21\nf(1,3)=31\nf(1,4)=41\n"
+                 "4 solutions among 81 assignments\nAnswers: 4 distinct values\n  1 from 1 "
+                 "solution\n  21 from 1 solution\n  31 from 1 solution\n  41 from 1 solution\n"
+                 "  over all 4 solutions: sum 94, smallest 1, largest 41\n" +
+                     SameVerdict,
+                 ""},
         TRunCase{"FormulaOverOtherLetters",
                  {"--below", "-5", "J/K - L"},
                  0,
@@ -753,6 +784,42 @@ TEST(Cli, EndsWithAMessageWhereverAnAllocationFails) {
   }
   EXPECT_GT(outOfMemory, 0);
 }
+
+// A puzzle of 1,270,080 assignments, which threads search a part each: where only some of them
+// start, or none, as under a tight limit of memory.
+struct TThreadsCase {
+  std::string Name;
+  std::string FailFrom;  // the first thread that cannot start
+  int Status;
+};
+
+class CliThreads : public testing::TestWithParam<TThreadsCase> {};
+
+TEST_P(CliThreads, GoOnWithThoseThatStartAndSayWhenNoneCan) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer starts threads of its own";
+  const std::vector<std::string> puzzle = {"--digits", "0-9", "AB * CD = EFGH"};
+  const TCliResult all = RunCli(puzzle);
+  ASSERT_EQ(all.Status, 0) << all.Err;
+  TCliCall call;
+  call.Arguments = puzzle;
+  call.Environment = {"LD_PRELOAD=" FAILING_THREADS, "NINESUM_FAIL_THREAD=" + GetParam().FailFrom};
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, GetParam().Status) << result.Err;
+  if (GetParam().Status == 0) {
+    EXPECT_EQ(result.Out, all.Out);
+    EXPECT_EQ(result.Err, "");
+  } else {
+    EXPECT_EQ(result.Err, "ninesum-cli: out of memory: no search thread could start\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, CliThreads,
+                         testing::Values(TThreadsCase{"OneStarts", "2", 0},
+                                         TThreadsCase{"ThreeStart", "4", 0},
+                                         TThreadsCase{"NoneStarts", "1", 1}),
+                         [](const testing::TestParamInfo<TThreadsCase>& info) {
+                           return info.param.Name;
+                         });
 
 TEST(Cli, RefusesWhatASmallStackCannotHold) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer's frames are far larger";

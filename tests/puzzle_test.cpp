@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,46 @@ const TPuzzleCase PuzzleCases[] = {
        return Defined(mpz_class(dividend % d['C'].get_num()) == -1);
      },
      {}},
+    // An irrational root leaves only its own comparison to the bounds, here enough to decide it.
+    {"IrrationalRootBesideAnotherCondition",
+     {"A/B/C = A/(B*C)", "A <> sqrt(12)"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits&) { return Defined(true); },
+     {}},
+    {"IrrationalRootInAnAnd",
+     {"0.1 * B + 0.2 * B = 0.3 * B and sqrt(A) > 0"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits&) { return Defined(true); },
+     {}},
+    // A divisor of 0 leaves no value, whatever the dividend.
+    {"IrrationalRootOverZero",
+     {"sqrt(2)/A > 1"},
+     "",
+     ZeroToNine,
+     false,
+     [](const TDigits& d) -> std::optional<bool> {
+       if (d['A'] == 0) return std::nullopt;
+       return d['A'] == 1;  // sqrt(2) > A only for A = 1
+     },
+     {}},
+    {"IrrationalRootsOverZero",
+     {"sqrt(A)/(B-B) > 1"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits&) -> std::optional<bool> { return std::nullopt; },
+     {}},
+    {"RemainderOfAnIrrationalRootByZero",
+     {"sqrt(A) % (B-B) < 1"},
+     "",
+     OneToNine,
+     false,
+     [](const TDigits&) -> std::optional<bool> { return std::nullopt; },
+     {}},
     {"RoundingHidesAnEquality",
      {"A/B + C/D + E/F = 1.5"},
      "",
@@ -306,6 +347,116 @@ TSolveReport SolveText(const std::vector<std::string>& conditions, const std::st
                [](const TLetterValues&, const TAnswerValue*) {});
 }
 
+// The summary as a user reads it, for puzzles whose counts are worked out by hand.
+struct TSummaryCase {
+  std::string Name;
+  std::vector<std::string> Conditions;
+  std::string Answer;
+  std::vector<int> Digits;
+  std::string Summary;
+};
+
+class PuzzleSummary : public testing::TestWithParam<TSummaryCase> {};
+
+TEST_P(PuzzleSummary, SaysWhatWasFoundAndHowSureItIs) {
+  const TSummaryCase& c = GetParam();
+  TPuzzle puzzle;
+  for (const std::string& text : c.Conditions) puzzle.Conditions.push_back(TFormula::Parse(text));
+  if (!c.Answer.empty()) puzzle.Answer = TFormula::Parse(c.Answer);
+  const TAssignmentSpace space = PuzzleSpace(puzzle, c.Digits, false);
+  const TSolveReport report =
+      Solve(puzzle, space, [](const TLetterValues&, const TAnswerValue*) {});
+  EXPECT_EQ(FormatSolveReport(report, space), c.Summary);
+}
+
+const std::string SameVerdict =
+    "Extended arithmetic alone gives the same verdict at every assignment.\n";
+
+const TSummaryCase SummaryCases[] = {
+    // A = B^2 at (4,2) and (9,3); every exponent 1/2 leaves it to extended arithmetic.
+    {"DecidedInExtendedArithmeticFromTheFirstAssignment",
+     {"A^(1/2) = B"},
+     "",
+     OneToNine,
+     "2 solutions among 72 assignments, decided in extended arithmetic\n"
+     "Decided in extended arithmetic at 72 assignments where a power's exponent is not a whole "
+     "number\n  the first of them at f(1,2)\n" +
+         SameVerdict},
+    // Only A = 1 reaches the power, whose exponent is beyond exact arithmetic.
+    {"OneSolutionDecidedInExtendedArithmeticIsNotCalledUnique",
+     {"A = 1 and 2^-2147483648 = 0"},
+     "",
+     OneToNine,
+     "1 solution among 9 assignments, 1 of them decided in extended arithmetic\n"
+     "Decided in extended arithmetic at 1 assignment where an exact value would grow beyond a "
+     "million bits\n  the first of them at f(1)\n" +
+         SameVerdict},
+    {"NoLettersAndTheConditionsHold",
+     {"2 + 2 = 4"},
+     "",
+     OneToNine,
+     "The conditions hold\n" + SameVerdict},
+    {"NoLettersAndTheConditionsDoNotHold",
+     {"2 + 2 = 5"},
+     "",
+     OneToNine,
+     "The conditions do not hold\n" + SameVerdict},
+    {"NoLettersAndExtendedArithmeticDisagrees",
+     {"0.7 - 0.6 = 0.1"},
+     "",
+     OneToNine,
+     "The conditions hold\nExtended arithmetic alone would find that they do not hold\n"},
+    {"NoLettersBeyondTheExactLimit",
+     {"2^-2147483648 = 0"},
+     "",
+     OneToNine,
+     "The conditions hold, decided in extended arithmetic\nDecided in extended arithmetic at 1 "
+     "assignment where an exact value would grow beyond a million bits\n" +
+         SameVerdict},
+    // Of the 12 pairs with A + B < 5, the four with B = 0 have no answer.
+    {"AnswersWithoutAValueAreCountedApart",
+     {"A + B < 5"},
+     "A/B",
+     ZeroToNine,
+     "12 solutions among 90 assignments\nAnswers: 5 distinct values\n  0 from 4 solutions\n"
+     "  1/3 from 1 solution\n  1/2 from 1 solution\n  2 from 1 solution\n  3 from 1 solution\n"
+     "  no value at 4 solutions: a divisor is 0\n"
+     "  over the 8 solutions with a value: sum 35/6, smallest 0, largest 3\n" +
+         SameVerdict},
+    {"AnOverflowIsNoValue",
+     {"A = 1"},
+     "9^9^9",
+     OneToNine,
+     "1 solution among 9 assignments: it is unique\nAnswers: none with a value\n"
+     "  no value at 1 solution: it overflows extended arithmetic\n" +
+         SameVerdict},
+    {"RootsOfNegativeNumbersAreNoValue",
+     {"A + B < 4"},
+     "sqrt(A - B)",
+     OneToNine,
+     "2 solutions among 72 assignments\nAnswers: 1 distinct value\n  1 from 1 solution\n"
+     "  no value at 1 solution: a square root is of a negative number\n"
+     "  over the solution with a value: sum 1, smallest 1, largest 1\n" +
+         SameVerdict},
+    // sqrt(2) and sqrt(3) lie below 2: the answers in the order of their values. Their sum is
+    // 5.146264369941972342330 to 22 digits; the extended sum of the rounded roots, a unit of
+    // 2^-61 apart, is 5.14626436994197234212.
+    {"IrrationalAnswersInValueOrder",
+     {"A > 1 and A < 5"},
+     "sqrt(A)",
+     OneToNine,
+     "3 solutions among 9 assignments\nAnswers: 3 distinct values\n"
+     "  1.41421356237309504876 from 1 solution\n  1.73205080756887729357 from 1 solution\n"
+     "  2 from 1 solution\n  over all 3 solutions: sum 5.14626436994197234212, smallest "
+     "1.41421356237309504876, largest 2 (in extended arithmetic)\n" +
+         SameVerdict},
+};
+
+INSTANTIATE_TEST_SUITE_P(Puzzles, PuzzleSummary, testing::ValuesIn(SummaryCases),
+                         [](const testing::TestParamInfo<TSummaryCase>& info) {
+                           return info.param.Name;
+                         });
+
 // The counts of the famous puzzle: 136 solutions exactly, and 128 in extended arithmetic, whose
 // divisions in the written order lose 8 of them (counted by plain long double arithmetic below).
 TEST(PuzzleSolve, ReportsWhereExtendedArithmeticAloneCountsOtherwise) {
@@ -329,17 +480,19 @@ TEST(PuzzleSolve, GroupsAnswersAndTotalsThem) {
   // from 7, 6, 5, 4, 4, 3, 2 and 1 solutions: 32 in all, and the answers B sum to 110.
   const TSolveReport report = SolveText({"A + B = C"}, "B");
   const std::int64_t expected[] = {7, 6, 5, 4, 4, 3, 2, 1};
-  ASSERT_EQ(report.ExactAnswers.size(), 8u);
-  int b = 1;
-  for (const auto& [answer, count] : report.ExactAnswers) {
-    EXPECT_EQ(answer.ToString(), std::to_string(b));
-    EXPECT_EQ(count, expected[b - 1]) << "B = " << b;
-    ++b;
+  const auto& listed = report.Answers.Smallest();
+  ASSERT_EQ(listed.size(), 8u);
+  EXPECT_EQ(report.Answers.Distinct(), 8);
+  for (int b = 1; b <= 8; ++b) {
+    EXPECT_EQ(listed[b - 1].Value.Exact->ToString(), std::to_string(b));
+    EXPECT_EQ(listed[b - 1].Solutions, expected[b - 1]) << "B = " << b;
   }
   EXPECT_EQ(report.Solutions, 32);
-  EXPECT_EQ(report.PlainAnswerTotals.Sum, 110);
-  EXPECT_EQ(report.PlainAnswerTotals.Smallest, 1);
-  EXPECT_EQ(report.PlainAnswerTotals.Largest, 8);
+  const auto totals = report.Answers.ExactTotals();
+  ASSERT_TRUE(totals.has_value());
+  EXPECT_EQ(totals->Sum.ToString(), "110");
+  EXPECT_EQ(totals->Smallest.ToString(), "1");
+  EXPECT_EQ(totals->Largest.ToString(), "8");
 }
 
 TEST(PuzzleSolve, LetsTheExtendedVerdictDecideWhereNoExactValueIsFound) {
@@ -414,11 +567,11 @@ TEST(PuzzleSolve, GivesTheSameResultsWhenSplitAmongThreads) {
   EXPECT_EQ(report.SkippedForDivisionByZero, skipped);
   for (std::size_t k = 0; k < expected.size(); ++k)
     ASSERT_EQ(answers[k], expected[k][7] - expected[k][0]) << k;
-  std::int64_t answered = 0;
-  for (const auto& [answer, count] : report.ExactAnswers) answered += count;
-  EXPECT_EQ(answered, report.Solutions);
+  EXPECT_EQ(report.Answers.WithValue(), report.Solutions);
+  std::set<int> distinct;
+  for (const std::vector<int>& solution : expected) distinct.insert(solution[7] - solution[0]);
+  EXPECT_EQ(report.Answers.Distinct(), static_cast<std::int64_t>(distinct.size()));
 }
-
 
 // The nine letters A to I over 1 to 9 are solved the fast way: the first condition screens a
 // group of six assignments at a time. Everything a caller sees must be what judging one
@@ -445,10 +598,11 @@ TSolved SolvedBy(SolveWay solve, const TNineLetterCase& c) {
   const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
   EXPECT_TRUE(space.IsNineLetters());
   TSolved solved;
-  solved.Report = solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
-    solved.Solutions.push_back(values);
-    if (answer) solved.Answers.push_back(*answer);
-  });
+  solved.Report =
+      solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValue* answer) {
+        solved.Solutions.push_back(values);
+        if (answer) solved.Answers.push_back(*answer);
+      });
   return solved;
 }
 
@@ -480,11 +634,19 @@ TEST_P(NineLetterSolve, GivesWhatJudgingOneAssignmentAfterTheOtherGives) {
   EXPECT_EQ(got.DecidedByPlainForPower, want.DecidedByPlainForPower);
   EXPECT_EQ(got.DecidedByPlainForSize, want.DecidedByPlainForSize);
   EXPECT_EQ(got.FirstDecidedByPlain, want.FirstDecidedByPlain);
-  EXPECT_EQ(got.ExactAnswers, want.ExactAnswers);
-  EXPECT_EQ(got.PlainAnswers, want.PlainAnswers);
-  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Sum, want.PlainAnswerTotals.Sum));
-  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Smallest, want.PlainAnswerTotals.Smallest));
-  EXPECT_TRUE(SameBits(got.PlainAnswerTotals.Largest, want.PlainAnswerTotals.Largest));
+  EXPECT_EQ(got.Answers.Distinct(), want.Answers.Distinct());
+  EXPECT_EQ(got.Answers.WithValue(), want.Answers.WithValue());
+  EXPECT_EQ(got.Answers.WithoutValue(), want.Answers.WithoutValue());
+  ASSERT_EQ(got.Answers.Smallest().size(), want.Answers.Smallest().size());
+  for (std::size_t k = 0; k < got.Answers.Smallest().size(); ++k) {
+    EXPECT_EQ(got.Answers.Smallest()[k].Order, want.Answers.Smallest()[k].Order) << k;
+    EXPECT_EQ(got.Answers.Smallest()[k].Solutions, want.Answers.Smallest()[k].Solutions) << k;
+  }
+  const auto& gotTotals = got.Answers.PlainTotals();
+  const auto& wantTotals = want.Answers.PlainTotals();
+  EXPECT_TRUE(SameBits(gotTotals.Sum, wantTotals.Sum));
+  EXPECT_TRUE(SameBits(gotTotals.Smallest, wantTotals.Smallest));
+  EXPECT_TRUE(SameBits(gotTotals.Largest, wantTotals.Largest));
   EXPECT_EQ(actual.Solutions, expected.Solutions);
   ASSERT_EQ(actual.Answers.size(), expected.Answers.size());
   for (std::size_t k = 0; k < actual.Answers.size(); ++k) {
@@ -506,7 +668,9 @@ const TNineLetterCase NineLetterCases[] = {
     {"RootsOfNegativeNumbers", {"sqrt(A - B) + C = D + E + F - G - H - I"}, ""},
     {"PowersNotRational", {"A^(B/C) > D + E + F + G + H + I"}, ""},
     {"AlphameticOfNine", {"ABC + DEF = GHI"}, "GHI"},
-    {"FirstConditionAlwaysTrue", {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"}, ""},
+    {"FirstConditionAlwaysTrue",
+     {"A + B + C + D + E + F + G + H + I = 45", "A/B = C/D + E - F + G - H - I"},
+     ""},
     {"ConstantFirstCondition", {"2 + 2 = 4", "AB/C = DE - F*G/(H + I)"}, "AB"},
     {"RemaindersAndAbsolutes", {"abs(A - B) % C = D % E and F*G - H = I"}, "F*G"},
     // Exactly equal sides that rounding sets apart, either way.
@@ -524,12 +688,12 @@ TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) 
   puzzle.Conditions.push_back(TFormula::Parse("A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"));
   const TAssignmentSpace space = PuzzleSpace(puzzle, OneToNine, false);
   std::vector<TLetterValues> all, before;
-  SolveOneByOne(puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) {
-    all.push_back(values);
-  });
+  SolveOneByOne(puzzle, space,
+                [&](const TLetterValues& values, const TAnswerValue*) { all.push_back(values); });
   std::int64_t told = 0;
   const TSolveReport report = Solve(
-      puzzle, space, [&](const TLetterValues& values, const TAnswerValue*) { before.push_back(values); },
+      puzzle, space,
+      [&](const TLetterValues& values, const TAnswerValue*) { before.push_back(values); },
       [&](std::int64_t done) {
         told = done;
         return done < 100000;
@@ -539,7 +703,8 @@ TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) 
   EXPECT_GE(told, 100000);
   EXPECT_LT(told, 362880);
   ASSERT_LE(before.size(), all.size());
-  EXPECT_EQ(before, std::vector<TLetterValues>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())));
+  EXPECT_EQ(before, std::vector<TLetterValues>(
+                        all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before.size())));
   EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(before.size()));
 }
 

@@ -4,11 +4,19 @@
 // with TPartialArithmetic, an operation that exact arithmetic cannot do gives a missing value with
 // the reason, which every operation after it passes on, except that 'and' with a false side is
 // false and 'or' with a true side is true whatever the other side is.
+//
+// Beside each exact value goes the extended one with its proven bound (exact/bounds.h), so that
+// a value missing because it cannot be found exactly (an irrational root) still takes part: a
+// divisor that is exactly 0 gives no value whatever the dividend, a root of a number that the
+// bound shows negative has none, and a comparison of such a value is decided by the bound where it
+// can be, and by the extended verdict only where it cannot. A truth is then always known or has
+// no value, and says which reason, if any, made an extended verdict decide it.
 #pragma once
 
 #include <cstdint>
 
 #include "exact/arithmetic.h"
+#include "exact/bounds.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 
@@ -25,16 +33,28 @@ enum class TMissing : std::uint8_t {
   TooLarge,
 };
 
+// Whether a value missing for this reason does not exist, rather than cannot be found exactly.
+constexpr bool IsNoValue(TMissing missing) {
+  return missing == TMissing::DivisionByZero || missing == TMissing::NegativeRoot;
+}
+
 struct TPartial {
   TRational Value;
   TMissing Missing = TMissing::None;
+  // The extended value and its bound, computed as TBoundedArithmetic does.
+  TBounded Approximate;
+  // For a known truth: why an extended verdict decided a comparison that it rests on; None where
+  // it is exact.
+  TMissing DecidedBy = TMissing::None;
   bool IsKnown() const { return Missing == TMissing::None; }
 };
 
 struct TPartialArithmetic {
   using TNumber = TPartial;
   static TPartial Literal(const TDecimalLiteral& literal);
-  static TPartial Digit(Extended digit) { return {TExactArithmetic::Digit(digit)}; }
+  static TPartial Digit(Extended digit) {
+    return {TExactArithmetic::Digit(digit), TMissing::None, TBoundedArithmetic::Digit(digit)};
+  }
   static TPartial Power(const TPartial& base, const TPartial& exponent);
   static TPartial Remainder(const TPartial& a, const TPartial& b);
   static TPartial SquareRoot(const TPartial& a);
@@ -49,6 +69,9 @@ TPartial operator-(const TPartial& a, const TPartial& b);
 TPartial operator*(const TPartial& a, const TPartial& b);
 TPartial operator/(const TPartial& a, const TPartial& b);
 TPartial operator-(const TPartial& a);
+
+// A truth as the bounded evaluation gives it where it is known: exact, decided by nothing else.
+TPartial KnownTruth(bool holds);
 
 using TPartialEvaluator = TProgramEvaluator<TPartialArithmetic>;
 extern template class TProgramEvaluator<TPartialArithmetic>;

@@ -6,9 +6,10 @@
 // the verdict open does exact arithmetic decide (exact/partial.h). Where exact arithmetic finds
 // no value at all (a division by zero, a square root of a negative number), the assignment is no
 // solution and is counted as skipped; where a value exists but cannot be found exactly (a square
-// root or a power that is not rational, a value too large), the extended verdict decides and is
-// counted. Beside every exact verdict the report keeps the plain extended one, to show where
-// floating point alone would have counted otherwise.
+// root or a power that is not rational, a value too large), the comparison that needs it is
+// decided by its bound, or where that cannot tell by its extended verdict, which is counted. Beside
+// every exact verdict the report keeps the plain extended one, to show where floating point alone
+// would have counted otherwise.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 #include "exact/rational.h"
 #include "formula/formula.h"
+#include "puzzle/answers.h"
 #include "search/assignment.h"
 #include "search/space.h"
 
@@ -33,10 +35,14 @@ struct TPuzzle {
   // A number made from each solution, such as FGHI; none where there is no answer.
   std::optional<TFormula> Answer;
 
-  // The letters that the conditions and the answer use, as a set.
+  // The letters that the conditions use, as a set: an answer is made from a solution, so it adds
+  // neither letters nor rules.
   std::uint32_t Letters() const;
-  // The first letters of their numbers of two letters or more.
+  // The first letters of the conditions' numbers of two letters or more.
   std::uint32_t LeadingLetters() const;
+  // The letters that only the answer uses, which no solution gives a digit; a puzzle with any is
+  // refused (see AnswerOnlyLettersMessage).
+  std::uint32_t AnswerOnlyLetters() const;
 };
 
 // Letters and digits that cannot make an assignment: more letters than digits.
@@ -70,12 +76,6 @@ TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digi
 TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
                               bool leadingZeros);
 
-// An answer's value: exact where exact arithmetic finds it, and always the extended value.
-struct TAnswerValue {
-  std::optional<TRational> Exact;
-  Extended Plain = 0;
-};
-
 struct TSolveReport {
   // Whether the progress stopped the search before its end; the counts are those of the
   // assignments tried.
@@ -96,14 +96,8 @@ struct TSolveReport {
   std::int64_t DecidedByPlainForPower = 0;
   std::int64_t DecidedByPlainForSize = 0;
   std::optional<TLetterValues> FirstDecidedByPlain;
-  // Each distinct answer with the number of solutions that give it: by exact value, and by
-  // extended value where no exact one was found.
-  std::map<TRational, std::int64_t> ExactAnswers;
-  std::map<Extended, std::int64_t> PlainAnswers;
-  // The totals of the answers' extended values, for when some have no exact value.
-  struct {
-    Extended Sum = 0, Smallest = 0, Largest = 0;
-  } PlainAnswerTotals;
+  // The answers of the solutions, where the puzzle has an answer.
+  TAnswerTally Answers;
 };
 
 // Called for each solution in search order, with its answer where the puzzle has one.
@@ -113,8 +107,10 @@ using TSolutionVisit = std::function<void(const TLetterValues&, const TAnswerVal
 // false to stop the search there.
 using TSolveProgress = std::function<bool(std::int64_t assignmentsDone)>;
 
-// Tries every assignment of `space`, which must give each letter of the puzzle a digit, calling
-// `visit` for each solution in search order, on the calling thread.
+// Tries every assignment of `space`, which must give each letter of the puzzle a digit (and the
+// puzzle must have no AnswerOnlyLetters), calling `visit` for each solution in search order, on
+// the calling thread. A large space is searched by several threads, as many as start; throws
+// std::runtime_error ("out of memory: ...") where none can.
 TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
                    const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
@@ -123,14 +119,17 @@ TSolveReport Solve(const TPuzzle& puzzle, const TAssignmentSpace& space,
 TSolveReport SolveOneByOne(const TPuzzle& puzzle, const TAssignmentSpace& space,
                            const TSolutionVisit& visit, const TSolveProgress& progress = {});
 
-// An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, or
-// where it has no exact value the extended one with 21 significant digits.
+// An answer as a result line prints it: a whole number with grouped digits, a fraction n/d, where
+// it has no exact value the extended one with 21 significant digits, and where it has no value
+// "no value: " and the reason.
 std::string FormatAnswer(const TAnswerValue& answer);
 
 // What is said where a formula of the wrong kind is given, as it was typed: a number among a
 // puzzle's conditions, or a condition as its answer.
 std::string NumberAmongConditions(std::string_view text);
 std::string ConditionAsAnswer(std::string_view text);
+// What is said where the answer, as typed, uses letters that no condition does.
+std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letters);
 
 // The summary after the solutions: how many and whether unique, the answers with their counts and
 // totals, what was skipped, what the extended verdict decided, and where it differs.
