@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "boundedgroup.h"
+#include "exact/analysis.h"
 #include "exact/bounds.h"
 #include "rtl/format.h"
 #include "search/grouped.h"
@@ -161,86 +162,6 @@ class TExactCheck {
   // The exact evaluator's values are stale from this digit on after assignments it skipped.
   int StaleFrom = 9;
 };
-
-// Upper bounds on the bits of the numerators and denominators, in lowest terms, of the exact
-// values of a formula over the digits 1 to 9, and on their magnitudes; infinite where nothing
-// keeps them down; a part of b bits is below 2^b in magnitude. Each operation adds at most what its
-// form says to its operands' bits, and a value in lowest terms has no more bits than the same value
-// in any other terms. The verdicts rest on the denominators' bound (see NearestWithin), so it
-// must never be too small.
-struct TExactSize {
-  double Numerator = 1, Denominator = 1, Magnitude = 0;
-};
-
-TExactSize SizeOfLiteral(const TDecimalLiteral& literal) {
-  if (literal.Significand.empty()) return {};
-  constexpr double BitsPerDigit = 3.33;  // above log2(10)
-  const double digits = static_cast<double>(literal.Significand.size());
-  const double exponent = static_cast<double>(literal.Exponent);
-  return {(digits + std::max(exponent, 0.0)) * BitsPerDigit + 1,
-          std::max(-exponent, 0.0) * BitsPerDigit + 1, std::pow(10.0, digits + exponent)};
-}
-
-TExactSize SizeOf(TOperation operation, const TExactSize& a, const TExactSize& b) {
-  constexpr double Unbounded = std::numeric_limits<double>::infinity();
-  switch (operation) {
-    case TOperation::Add:
-    case TOperation::Subtract:
-      return {std::max(a.Numerator + b.Denominator, b.Numerator + a.Denominator) + 1,
-              a.Denominator + b.Denominator, a.Magnitude + b.Magnitude};
-    case TOperation::Multiply:
-      return {a.Numerator + b.Numerator, a.Denominator + b.Denominator, a.Magnitude * b.Magnitude};
-    case TOperation::Divide:
-      return {a.Numerator + b.Denominator, a.Denominator + b.Numerator, Unbounded};
-    case TOperation::Remainder:
-      // a - b * whole part of a / b.
-      return {a.Numerator + b.Numerator + a.Denominator + b.Denominator + 1,
-              a.Denominator + b.Denominator, b.Magnitude};
-    case TOperation::Power: {
-      // A whole exponent of at most the magnitude, in either direction.
-      const double bits = std::max(a.Numerator, a.Denominator) * std::floor(b.Magnitude);
-      return {bits + 1, bits + 1, Unbounded};
-    }
-    case TOperation::Negate:
-    case TOperation::Absolute:
-      return a;
-    case TOperation::SquareRoot:
-      return {Unbounded, Unbounded, Unbounded};
-    case TOperation::Equal:
-    case TOperation::NotEqual:
-    case TOperation::Less:
-    case TOperation::LessOrEqual:
-    case TOperation::Greater:
-    case TOperation::GreaterOrEqual:
-    case TOperation::And:
-    case TOperation::Or:
-      return {1, 1, 1};
-    case TOperation::Constant:
-      break;
-  }
-  return {Unbounded, Unbounded, Unbounded};
-}
-
-// The sizes of the formula's exact values where the bounds can settle the exact check; none
-// where they cannot. They can where no exact value grows too large to compute, so that skipping
-// the exact evaluation of an assignment never skips a refusal, and where there is no square root,
-// since the report counts where one is not rational, which only exact arithmetic shows.
-std::optional<TExactSize> SizeWhereBoundsSettle(const TFormula& formula) {
-  const std::vector<TInstruction>& program = formula.Code();
-  std::vector<TExactSize> sizes(TFormula::FirstResult + program.size());
-  for (std::size_t letter = 0; letter < 9; ++letter) sizes[letter] = {4, 1, 9};
-  for (std::size_t k = 0; k < program.size(); ++k) {
-    const TInstruction& code = program[k];
-    if (code.Operation == TOperation::SquareRoot) return std::nullopt;
-    TExactSize& size = sizes[TFormula::FirstResult + k];
-    size = code.Operation == TOperation::Constant
-               ? SizeOfLiteral(formula.Literals()[code.Left])
-               : SizeOf(code.Operation, sizes[code.Left], sizes[code.Right]);
-    if (!(std::max(size.Numerator, size.Denominator) <= static_cast<double>(MaxExactBits)))
-      return std::nullopt;
-  }
-  return sizes[formula.ResultValue()];
-}
 
 // The exact check the fast way. Each extended value comes with a proven bound on its distance
 // from the exact value (see exact/bounds.h). Where the bound is 0, the extended value is the
@@ -394,7 +315,9 @@ constexpr double WidestUniformBound = 0x1p-32;
 
 TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TResultList& list,
                            Extended startingBest) {
-  const std::optional<TExactSize> size = SizeWhereBoundsSettle(formula);
+  // Where no exact value grows too large to compute, skipping the exact evaluation of an
+  // assignment never skips a refusal; a square root's rationality only exact arithmetic shows.
+  const std::optional<TExactSize> size = ExactSizeWithinLimit(formula, NineLetterRange);
   if (!size) {
     TFormulaEvaluator evaluate(formula);
     return RunExactCheck(formula, std::ref(evaluate), search, list, startingBest);
@@ -412,7 +335,7 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
         [&](const TBounded& result) { return check->Screen(result); },
         [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
   };
-  if (const double bound = UniformBound(formula); bound <= WidestUniformBound) {
+  if (const double bound = UniformBound(formula, NineLetterRange); bound <= WidestUniformBound) {
     run(TUniformlyBounded(formula, bound));
   } else {
     run(TGroupedBoundedEvaluator(formula));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "boundedgroup.h"
+#include "exact/analysis.h"
 #include "exact/bounds.h"
 #include "exact/partial.h"
 #include "puzzle/puzzle.h"
@@ -27,82 +28,6 @@ struct TVerdict {
   TMissing Missing;
 };
 
-// The values a formula can take where its letters range over [Lowest, Highest]: an interval for
-// each value, found once before the search.
-struct TRange {
-  Extended Lowest, Highest;
-};
-
-// Whether the formula's extended evaluation is exact for every assignment of the digits from
-// `lowest` to `highest`: it adds, subtracts, multiplies and takes remainders of whole numbers
-// whose magnitudes, over all those assignments, stay below 2^62, where every such operation is
-// exact, and no remainder's divisor can be 0. Comparisons and their joins of exact values are
-// then the exact verdicts, and no value can be missing. Alphametics are made of nothing else.
-bool ComputesExactly(const TFormula& formula, int lowest, int highest) {
-  constexpr Extended Limit = 0x1p62L;
-  std::vector<TRange> ranges(TFormula::FirstResult + formula.Code().size(),
-                             TRange{static_cast<Extended>(lowest), static_cast<Extended>(highest)});
-  const auto magnitude = [](const TRange& range) {
-    return std::max(std::fabs(range.Lowest), std::fabs(range.Highest));
-  };
-  for (std::size_t k = 0; k < formula.Code().size(); ++k) {
-    const TInstruction& code = formula.Code()[k];
-    const TRange a = ranges[code.Left], b = ranges[code.Right];
-    TRange& result = ranges[TFormula::FirstResult + k];
-    switch (code.Operation) {
-      case TOperation::Constant: {
-        const Extended value = formula.Literals()[code.Left].Value;
-        if (!IsWhole(value) ||
-            !TBoundedArithmetic::Literal(formula.Literals()[code.Left]).IsExact())
-          return false;
-        result = {value, value};
-        break;
-      }
-      case TOperation::Add:
-        result = {a.Lowest + b.Lowest, a.Highest + b.Highest};
-        break;
-      case TOperation::Subtract:
-        result = {a.Lowest - b.Highest, a.Highest - b.Lowest};
-        break;
-      case TOperation::Multiply: {
-        const Extended corners[] = {a.Lowest * b.Lowest, a.Lowest * b.Highest, a.Highest * b.Lowest,
-                                    a.Highest * b.Highest};
-        result = {*std::min_element(std::begin(corners), std::end(corners)),
-                  *std::max_element(std::begin(corners), std::end(corners))};
-        break;
-      }
-      case TOperation::Remainder: {
-        if (b.Lowest <= 0 && b.Highest >= 0) return false;
-        const Extended largest = std::min(magnitude(a), magnitude(b));
-        result = {-largest, largest};
-        break;
-      }
-      case TOperation::Negate:
-        result = {-a.Highest, -a.Lowest};
-        break;
-      case TOperation::Absolute:
-        result = {0, magnitude(a)};
-        break;
-      case TOperation::Equal:
-      case TOperation::NotEqual:
-      case TOperation::Less:
-      case TOperation::LessOrEqual:
-      case TOperation::Greater:
-      case TOperation::GreaterOrEqual:
-      case TOperation::And:
-      case TOperation::Or:
-        result = {0, 1};
-        break;
-      case TOperation::Divide:
-      case TOperation::Power:
-      case TOperation::SquareRoot:
-        return false;
-    }
-    if (!(magnitude(result) < Limit)) return false;
-  }
-  return true;
-}
-
 // The evaluators of one condition: its exact verdict at every assignment, from the plain extended
 // evaluation where that is exact, from the bounded one otherwise; and the exact evaluation, only
 // where the bounds leave the verdict open. Each evaluates incrementally, so each keeps the first
@@ -113,7 +38,9 @@ class TConditionEvaluators {
       : Bounded(formula), Exact(formula) {
     const auto [lowest, highest] =
         std::minmax_element(space.Digits().begin(), space.Digits().end());
-    if (!space.Digits().empty() && ComputesExactly(formula, *lowest, *highest))
+    std::uint32_t letters = 0;
+    for (const std::uint8_t letter : space.Letters()) letters |= 1u << letter;
+    if (!space.Digits().empty() && ComputesExactly(formula, {letters, *lowest, *highest}))
       Plain.emplace(formula);
   }
 
@@ -314,7 +241,7 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
                               const TSolutionVisit& visit, const TSolveProgress& progress) {
   const TFormula& first = puzzle.Conditions.front();
   if (const std::optional<TFormulaComparison> comparison = first.AsComparison()) {
-    const double bound = UniformBound(comparison->Difference);
+    const double bound = UniformBound(comparison->Difference, NineLetterRange);
     if (std::isfinite(bound)) {
       const auto closed = [&](Extended difference) {
         return std::fabs(difference) > bound &&

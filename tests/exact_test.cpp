@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/analysis.h"
 #include "exact/bounds.h"
 #include "puzzle/check.h"
 #include "exact/rational.h"
@@ -481,7 +482,7 @@ class UniformBoundOf : public testing::TestWithParam<std::string> {};
 
 TEST_P(UniformBoundOf, IsNoSmallerThanTheBoundOfAnyAssignment) {
   const TFormula formula = TFormula::Parse(GetParam());
-  const double uniform = UniformBound(formula);
+  const double uniform = UniformBound(formula, NineLetterRange);
   ASSERT_LT(uniform, 1e-9);
   TFormulaSearch search;
   double widest = 0;
@@ -506,10 +507,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UniformBound, IsNoneWhereADivisorMayBeZeroOrAnOperationHasNoneAndZeroOnlyForSmallWholes) {
   for (const char* text :
        {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "A^2", "sqrt(A)", "A<B", "1e4000*A"})
-    EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse(text)))) << text;
-  EXPECT_EQ(UniformBound(TFormula::Parse("ABC - D*EF + G*H*I")), 0);
+    EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse(text), NineLetterRange))) << text;
+  EXPECT_EQ(UniformBound(TFormula::Parse("ABC - D*EF + G*H*I"), NineLetterRange), 0);
   // Whole products below 2^63 whose sum is not.
-  EXPECT_GT(UniformBound(TFormula::Parse("ABCDEFGHI*ABCDEFGHI*9 + ABCDEFGHI*ABCDEFGHI*9")), 0);
+  EXPECT_GT(UniformBound(TFormula::Parse("ABCDEFGHI*ABCDEFGHI*9 + ABCDEFGHI*ABCDEFGHI*9"),
+                         NineLetterRange), 0);
 }
 
 }  // namespace

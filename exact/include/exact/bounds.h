@@ -156,8 +156,4 @@ inline TBounded operator-(const TBounded& a) { return {-a.Value, a.Bound}; }
 using TBoundedEvaluator = TProgramEvaluator<TBoundedArithmetic>;
 extern template class TProgramEvaluator<TBoundedArithmetic>;
 
-// One bound that holds for the extended value of the formula at every assignment of the digits 1
-// to 9 to A to I, the other letters 0; infinite where none is found.
-double UniformBound(const TFormula& formula);
-
 }  // namespace ninesum

@@ -303,6 +303,14 @@ class TProgramEvaluator {
   }
   const TNumber& Evaluate(const TLetterValues& letters) { return (*this)(letters, 0); }
 
+  // The letters of `letters` (bit k for 'A' + k) as the number `given`, and the others as the
+  // number type's zero: for an analysis whose numbers stand for every digit at once.
+  const TNumber& EvaluateWith(const TNumber& given, std::uint32_t letters) {
+    for (const std::uint8_t letter : Formula->LetterList())
+      Values[letter] = (letters >> letter & 1) != 0 ? given : TNumber{};
+    return Recompute(0, LetterCount);
+  }
+
  private:
   const TNumber& Recompute(int firstChanged, int letterCount) {
     // A full evaluation redoes the instructions that depend on no letter too, so that their

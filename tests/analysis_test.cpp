@@ -1,0 +1,65 @@
+// The analyses of a formula over all its assignments at once: where extended arithmetic is exact,
+// where exact values stay within the limit, and over which letters and digits.
+#include "exact/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace ninesum {
+namespace {
+
+constexpr TLetterRange AToJOverZeroToNine{(1u << 10) - 1, 0, 9};
+
+struct TAnalysisCase {
+  std::string Name;
+  std::string Formula;
+  TLetterRange Letters;
+  bool Exact;
+  bool SizeWithinLimit;
+};
+
+class Analysis : public testing::TestWithParam<TAnalysisCase> {};
+
+TEST_P(Analysis, DecidesAsWorkedOutByHand) {
+  const TAnalysisCase& c = GetParam();
+  const TFormula formula = TFormula::Parse(c.Formula);
+  EXPECT_EQ(ComputesExactly(formula, c.Letters), c.Exact);
+  EXPECT_EQ(ExactSizeWithinLimit(formula, c.Letters).has_value(), c.SizeWithinLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulas, Analysis,
+    testing::Values(
+        TAnalysisCase{"Alphametic", "SEND + MORE = MONEY", AToJOverZeroToNine, true, true},
+        TAnalysisCase{"Quotient", "A/B = C", NineLetterRange, false, true},
+        TAnalysisCase{"RemainderByWhatMayBeZero", "A % B = 1", AToJOverZeroToNine, false, true},
+        TAnalysisCase{"RemainderByNoZero", "A % B = 1", NineLetterRange, true, true},
+        TAnalysisCase{"NegatedRemainderOfAbsolute", "-(abs(A - B) % C) < D", NineLetterRange, true,
+                      true},
+        // 9,876,543,210 squared is beyond 2^62.
+        TAnalysisCase{"ProductBeyondTwoTo62", "ABCDEFGHIJ * ABCDEFGHIJ > 1", AToJOverZeroToNine,
+                      false, true},
+        TAnalysisCase{"LiteralNotWhole", "0.5 * A = B", NineLetterRange, false, true},
+        TAnalysisCase{"SquareRootInsideAComparison", "sqrt(A) < B", NineLetterRange, false, false},
+        TAnalysisCase{"SmallPower", "A^B = C", NineLetterRange, false, true},
+        // 4 bits of a base to the power 987,654,321 is far beyond a million bits.
+        TAnalysisCase{"PowerBeyondTheLimit", "A^ABCDEFGHI > 0", NineLetterRange, false, false},
+        TAnalysisCase{"LiteralBeyondTheLimit", "1e-400000 * A < B", NineLetterRange, false,
+                      false}),
+    [](const testing::TestParamInfo<TAnalysisCase>& info) { return info.param.Name; });
+
+TEST(Analysis, LetsOnlyTheGivenLettersRangeOverTheGivenDigits) {
+  const TFormula formula = TFormula::Parse("1/(A-5)");
+  EXPECT_TRUE(std::isinf(UniformBound(formula, NineLetterRange)));
+  EXPECT_TRUE(std::isfinite(UniformBound(formula, {1u, 1, 4})));
+  // J is 0 where only A to I are given digits.
+  EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse("B/J"), NineLetterRange)));
+  EXPECT_TRUE(std::isfinite(UniformBound(TFormula::Parse("B/J"), {(1u << 10) - 1, 1, 9})));
+  EXPECT_FALSE(ComputesExactly(TFormula::Parse("A % (B - 3) = 1"), {3u, 1, 9}));
+  EXPECT_TRUE(ComputesExactly(TFormula::Parse("A % (B - 3) = 1"), {3u, 4, 9}));
+}
+
+}  // namespace
+}  // namespace ninesum
