@@ -237,10 +237,10 @@ TSearchOutcome RunSearch(const TSearchRequest& request, const TSearchProgress& p
           told);
       outcome.Summary = whole ? ValuesSummary(request.Mode, rows, total) : cancelled();
     }
-  } catch (const TValueSearchError& error) {
+  } catch (const TSearchError& error) {
     KeepWholeRows(rows);
     outcome.Summary = std::string(error.what()) + " at the assignment " +
-                      FormatAssignment(error.Assignment, space) +
+                      FormatAssignment(*error.Assignment, space) +
                       "\nThe search stopped there, after " + Counted(found(), Found(request.Mode));
   } catch (const std::exception& error) {
     KeepWholeRows(rows);

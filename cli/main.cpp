@@ -133,9 +133,9 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
           output.Progress.Update(done);
           return true;
         });
-  } catch (const TValueSearchError& error) {
+  } catch (const TSearchError& error) {
     ReportError(output, std::string(error.what()) + " at the assignment " +
-                            FormatAssignment(error.Assignment, space));
+                            FormatAssignment(*error.Assignment, space));
     return ExitSearchError;
   }
   output.Flush();
@@ -242,7 +242,9 @@ int ReportSearchError(TOutput& output, const TSearchError& error) {
   const bool refusal = IsRefusalToCheck(error);
   std::string message = refusal ? "the formula cannot be checked exactly: " : "";
   message += error.what();
-  if (error.Assignment) message += " at the assignment " + FormatAssignment(*error.Assignment);
+  if (error.Assignment)
+    message += " at the assignment " +
+               FormatAssignment(*error.Assignment, TAssignmentSpace::NineLetters());
   ReportError(output, message);
   return refusal ? ExitUsage : ExitSearchError;
 }

@@ -23,7 +23,7 @@ bool SearchValues(const TFormula& formula, const TAssignmentSpace& space, TValue
     try {
       CheckFloatingPointErrors(value);
     } catch (const TFloatingPointError& error) {
-      throw TValueSearchError(error, values);
+      throw TSearchError(error, values);
     }
     // The nine-letter search's rule for new smallest values: whole and strictly below the best.
     const bool listed =

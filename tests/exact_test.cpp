@@ -332,7 +332,7 @@ TEST(ExactCheck, DecidesEachPowerFromItsExactExponent) {
       ADD_FAILURE() << "checked: " << text;
     } catch (const TSearchError& error) {
       EXPECT_TRUE(NestedIs<TNotRational>(error)) << text;
-      EXPECT_EQ(error.Assignment, at) << text;
+      EXPECT_EQ(error.Assignment, LettersOf(at)) << text;
     }
   }
 }
@@ -344,7 +344,7 @@ TEST(ExactCheck, StopsOnAnExactDivisionByZeroThatRoundingHid) {
     FAIL() << "the exact division by zero went unnoticed";
   } catch (const TSearchError& error) {
     EXPECT_TRUE(NestedIs<TExactDivisionByZero>(error));
-    EXPECT_EQ(error.Assignment, (TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(error.Assignment, LettersOf(TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   }
 }
 
@@ -365,7 +365,7 @@ TEST(ExactCheck, RefusesALiteralTooLargeBeforeAnyAssignment) {
 struct TCheckOutcome {
   std::optional<TExactReport> Report;
   std::string Error;
-  std::optional<TDigitValues> ErrorAt;
+  std::optional<TLetterValues> ErrorAt;
   std::vector<std::string> Lines;
 };
 

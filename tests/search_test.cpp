@@ -218,7 +218,7 @@ TEST(FormulaSearch, StopsOnAFloatingPointErrorAndKeepsTheEarlierLines) {
   } catch (const TSearchError& error) {
     EXPECT_STREQ(error.what(), "Floating point division by zero");
     EXPECT_EQ(NestedKind(error), TFloatingPointErrorKind::DivisionByZero);
-    EXPECT_EQ(error.Assignment, (TDigitValues{2, 1, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(error.Assignment, LettersOf(TDigitValues{2, 1, 3, 4, 5, 6, 7, 8, 9}));
   }
   EXPECT_EQ(list.Items, BuiltInLists[2].Expected);
 
@@ -234,7 +234,7 @@ TEST(FormulaSearch, StopsWhenTheListRefusesALine) {
     FAIL() << "the refused line went unnoticed";
   } catch (const TSearchError& error) {
     EXPECT_STREQ(error.what(), "Unable to insert a line");
-    EXPECT_EQ(error.Assignment, (TDigitValues{1, 2, 4, 3, 9, 7, 5, 6, 8})) << "the third line's";
+    EXPECT_EQ(error.Assignment, LettersOf(TDigitValues{1, 2, 4, 3, 9, 7, 5, 6, 8})) << "the third line's";
   }
   EXPECT_EQ(list.Items, (TLines{BuiltInLists[2].Expected[0], BuiltInLists[2].Expected[1]}));
   EXPECT_EQ(search.BestValue, 13) << "the refused value is not taken as the best";
@@ -340,7 +340,7 @@ class TReferenceEnumerator {
 struct TOutcome {
   TLines Lines;
   std::string Error;
-  std::optional<TDigitValues> ErrorAt;
+  std::optional<TLetterValues> ErrorAt;
   std::vector<std::int64_t> Screened, Visited;
   bool VisitsSeeTheirState = true;
   TEnumeratorState Final;
@@ -378,7 +378,7 @@ TOutcome Observe(Evaluate evaluate, TSearchKind kind) {
   } catch (const TSearchError& error) {
     outcome.Error = error.what();
     outcome.ErrorAt = error.Assignment;
-    EXPECT_EQ(StateOf(SharedComboSet), reference.At(NumberOf(*error.Assignment)))
+    EXPECT_EQ(StateOf(SharedComboSet), reference.At(NumberOf(NineLettersOf(*error.Assignment))))
         << "the enumerator holds the failing assignment";
   }
   if (outcome.Error.empty()) {

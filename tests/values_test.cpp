@@ -75,9 +75,9 @@ TEST(ValueSearch, StopsOnAFloatingPointErrorAtItsAssignment) {
     SearchValues(formula, space, TValueListing::EveryWhole, InitialBest,
                  [](const TLetterValues&, Extended) {});
     FAIL() << "the division by zero went unnoticed";
-  } catch (const TValueSearchError& error) {
+  } catch (const TSearchError& error) {
     EXPECT_STREQ(error.what(), "Floating point division by zero");
-    EXPECT_EQ(FormatAssignment(error.Assignment, space), "f(1,2)");
+    EXPECT_EQ(FormatAssignment(*error.Assignment, space), "f(1,2)");
   }
   ClearFloatingPointErrors();
 }

@@ -38,6 +38,7 @@
 #include "rtl/extended.h"
 #include "rtl/fpu.h"
 #include "search/assignment.h"
+#include "search/error.h"
 #include "search/formulas.h"
 #include "search/group.h"
 
@@ -56,16 +57,6 @@ class TResultList {
 class TListInsertError : public std::runtime_error {
  public:
   TListInsertError() : std::runtime_error("Unable to insert a line") {}
-};
-
-// What stopped a search: the message of the error that arose, and the assignment it arose at, or
-// none where it arose before the first one. Made inside the handler of that error, which it keeps
-// as its nested exception for callers that tell kinds of error apart.
-class TSearchError : public std::runtime_error, public std::nested_exception {
- public:
-  TSearchError(const std::exception& cause, std::optional<TDigitValues> assignment)
-      : std::runtime_error(cause.what()), Assignment(assignment) {}
-  std::optional<TDigitValues> Assignment;
 };
 
 // A value of this or more is never reported.
