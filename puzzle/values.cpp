@@ -1,7 +1,11 @@
 // Searching a formula's values over any letters and digits.
 #include "puzzle/values.h"
 
+#include "combo/combo.h"
 #include "rtl/fpu.h"
+#include "search/best.h"
+#include "search/grouped.h"
+#include "search/lookup.h"
 #include "search/search.h"
 
 namespace ninesum {
@@ -10,12 +14,43 @@ namespace {
 // How often the progress is told, in assignments.
 constexpr std::int64_t ProgressEvery = 4096;
 
+// The nine letters over 1 to 9 go the search's fast way, on an enumerator of their own, as the
+// search may run beside the window's buttons.
+bool SearchNineLetters(const TFormula& formula, TValueListing listing, Extended startingBest,
+                       const TValueVisit& visit, const TValueProgress& progress) {
+  struct TStopped {};
+  TComboSet combos;
+  TFormulaSearch search(combos);
+  search.Progress = [&](std::int64_t done) {
+    if (progress && !progress(done)) throw TStopped{};
+  };
+  TBestWholeValue best(startingBest);
+  // The screen sees a group's values before any of them is visited, so the visit decides again.
+  const auto listed = [&](Extended value) {
+    return listing == TValueListing::Every ||
+           (listing == TValueListing::EveryWhole ? PassesWholeTest(value) : best.Admits(value));
+  };
+  try {
+    search.ForEachAssignment(TGroupedFormulaEvaluator(formula), listed,
+                             [&](const TDigitValues& digits, Extended value) {
+                               if (listing == TValueListing::NewSmallest && !best.Offer(value))
+                                 return;
+                               visit(LettersOf(digits), value);
+                             });
+  } catch (const TStopped&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SearchValues(const TFormula& formula, const TAssignmentSpace& space, TValueListing listing,
                   Extended startingBest, const TValueVisit& visit, const TValueProgress& progress) {
+  if (space.IsNineLetters() && (formula.Letters() >> TLookupPlan::SearchLetters) == 0)
+    return SearchNineLetters(formula, listing, startingBest, visit, progress);
   TFormulaEvaluator evaluate(formula);
-  Extended best = startingBest;
+  TBestWholeValue best(startingBest);
   std::int64_t done = 0;
   ClearFloatingPointErrors();
   return space.ForEach([&](const TLetterValues& values, int firstChanged) {
@@ -25,14 +60,10 @@ bool SearchValues(const TFormula& formula, const TAssignmentSpace& space, TValue
     } catch (const TFloatingPointError& error) {
       throw TSearchError(error, values);
     }
-    // The nine-letter search's rule for new smallest values: whole and strictly below the best.
-    const bool listed =
-        listing == TValueListing::Every ||
-        ((listing == TValueListing::EveryWhole || value < best) && PassesWholeTest(value));
-    if (listed) {
-      visit(values, value);
-      if (listing == TValueListing::NewSmallest) best = value;
-    }
+    const bool listed = listing == TValueListing::Every ||
+                        (listing == TValueListing::EveryWhole ? PassesWholeTest(value)
+                                                              : best.Offer(value));
+    if (listed) visit(values, value);
     return !progress || ++done % ProgressEvery != 0 || progress(done);
   });
 }

@@ -38,6 +38,7 @@
 #include "rtl/extended.h"
 #include "rtl/fpu.h"
 #include "search/assignment.h"
+#include "search/best.h"
 #include "search/error.h"
 #include "search/formulas.h"
 #include "search/group.h"
@@ -58,28 +59,6 @@ class TListInsertError : public std::runtime_error {
  public:
   TListInsertError() : std::runtime_error("Unable to insert a line") {}
 };
-
-// A value of this or more is never reported.
-inline constexpr Extended InitialBest = 1000000;
-// Far below the spacing of extended numbers near the values that occur, so the test accepts
-// exactly the values that come out whole after rounding.
-inline constexpr Extended IntegerTolerance = 1e-32L;
-
-// The whole-number test: the value lies within IntegerTolerance of its integral part. Below 2^63
-// in magnitude, adding 2^63 rounds a value to its nearest whole number, and subtracting it again
-// and the distance are exact. A value below 1/2 is nearest to 0, its integral part; any other one
-// that is not whole lies at least 2^-64 from every whole number, far beyond the tolerance. So the
-// test needs no integral part. The tolerance lies below the float 2^-106, which is compared first
-// so that most values need no load of an extended constant, a slow instruction; from 2^63 on every
-// finite value is whole.
-[[gnu::always_inline]] inline bool PassesWholeTest(Extended value) {
-  const Extended magnitude = std::fabs(value);
-  if (magnitude < TwoTo63) [[likely]] {
-    const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
-    return distance < 0x1p-106f && distance < IntegerTolerance;
-  }
-  return magnitude <= std::numeric_limits<Extended>::max();
-}
 
 // An evaluator for the fast way. Tabulate fills its tables, raising the flags of their
 // operations; ScreenGroup(picks, firstChanged, screen, values) then evaluates the six assignments
@@ -107,6 +86,11 @@ Extended ExtendedValueOf(const TResult& result) { return result.Value; }
 
 class TFormulaSearch {
  public:
+  // Walks SharedComboSet, as the window's buttons do, or an enumerator of the caller's own, so
+  // that searches on other threads walk apart.
+  TFormulaSearch() : Combos(SharedComboSet) {}
+  explicit TFormulaSearch(TComboSet& combos) : Combos(combos) {}
+
   // Runs built-in formula 1 to 4 from a cleared list to the finished one.
   void RunBuiltIn(int number, TResultList& list) {
     WithBuiltInFormula(number, [&](auto formula) { Run(formula, list); });
@@ -150,7 +134,7 @@ class TFormulaSearch {
   // The same, calling visit(digits, result) only for the assignments that screen(result) accepts.
   // The screen is called once for every assignment in order, before any assignment after it is
   // visited, and may count what it sees; after a floating-point error it may also have seen some
-  // assignments after the failing one, which then ends the search. SharedComboSet and DigitValues
+  // assignments after the failing one, which then ends the search. The enumerator and DigitValues
   // hold the visited assignment during a visit, and the final state at the end.
   template <class Evaluate, class Screen, class Visit>
   void ForEachAssignment(Evaluate evaluate, Screen screen, Visit visit) {
@@ -188,7 +172,7 @@ class TFormulaSearch {
 
   // Inlined into every screen, so that the value it tests stays in registers.
   [[gnu::always_inline]] bool IsCandidate(Extended value) const {
-    return value < BestValue && PassesWholeTest(value);
+    return TBestWholeValue::IsNewSmallest(value, BestValue);
   }
 
   // Reports Value to the list when it is whole and strictly smaller than BestValue.
@@ -202,13 +186,13 @@ class TFormulaSearch {
     if (Progress) Progress(done);
   }
 
-  // DigitValues[k - 1] := SharedComboSet.Picks[k] for k = 1 to 9. Only the digits from the first
+  // DigitValues[k - 1] := Combos.Picks[k] for k = 1 to 9. Only the digits from the first
   // one that changed since the last call are converted again; returns that digit's index.
   int LoadDigits() {
     int first = 0;
-    while (first < 9 && SharedComboSet.Picks[first + 1] == LoadedPicks[first]) ++first;
+    while (first < 9 && Combos.Picks[first + 1] == LoadedPicks[first]) ++first;
     for (int k = first; k < 9; ++k) {
-      LoadedPicks[k] = SharedComboSet.Picks[k + 1];
+      LoadedPicks[k] = Combos.Picks[k + 1];
       DigitValues[k] = LoadedPicks[k];
     }
     return first;
@@ -229,16 +213,16 @@ class TFormulaSearch {
     ClearFloatingPointErrors();
     bool more = true;
     if (from.Prepared) {
-      SharedComboSet.Prepare(9, 9, ckPermutations);
-      more = SharedComboSet.Advance();
+      Combos.Prepare(9, 9, ckPermutations);
+      more = Combos.Advance();
     } else {
-      SharedComboSet = from.Set;
+      Combos = from.Set;
       AdvanceCalls = from.Calls;
     }
     const std::int64_t pendingFrom = from.ScreenedThrough - 5;
     // No digit is loaded yet, so the first evaluation is a full one.
     LoadedPicks = {};
-    for (; more; more = SharedComboSet.Advance()) {
+    for (; more; more = Combos.Advance()) {
       const int firstChanged = LoadDigits();
       // Where the fast way hands over, it has reported the progress up to there.
       if (firstChanged < BlockDigits && AdvanceCalls > from.Calls) ReportProgress(AdvanceCalls - 1);
@@ -263,17 +247,17 @@ class TFormulaSearch {
   static bool ErrorRaised() { return (X87Status() & detail::ErrorFlags) != 0; }
 
   // The fast way, over the groups of six. A group is evaluated and screened in full before the
-  // flags are read, so that the read comes after all of its operations. SharedComboSet follows
+  // flags are read, so that the read comes after all of its operations. Combos follows
   // only where the state is seen: at a visit, at a clear point, and at the end.
   template <class Evaluate, class Screen, class Visit>
   void SearchFast(Evaluate& evaluate, Screen& screen, Visit& visit) {
     ClearFloatingPointErrors();
     evaluate.Tabulate();
-    SharedComboSet.Prepare(9, 9, ckPermutations);
+    Combos.Prepare(9, 9, ckPermutations);
     TPosition clear;  // the last point before which no assignment raised an error
     if (ErrorRaised()) return SearchChecked(evaluate, screen, visit, clear);
-    SharedComboSet.Advance();
-    const auto reach = [](std::int64_t call) { SharedComboSet.AdvanceBy(call - AdvanceCalls); };
+    Combos.Advance();
+    const auto reach = [this](std::int64_t call) { Combos.AdvanceBy(call - AdvanceCalls); };
     bool checkedWay = false;
     const auto backToClear = [&](std::int64_t screenedThrough, unsigned pendingVisits) {
       clear.ScreenedThrough = screenedThrough;
@@ -290,7 +274,7 @@ class TFormulaSearch {
       if (firstChanged < BlockDigits) {
         if (ErrorRaised()) return backToClear(groupStart - 1, 0);
         reach(groupStart);
-        clear = {false, SharedComboSet, AdvanceCalls};
+        clear = {false, Combos, AdvanceCalls};
         ReportProgress(groupStart - 1);
       }
       const unsigned visits = evaluate.ScreenGroup(picks, firstChanged, screen, results);
@@ -299,7 +283,7 @@ class TFormulaSearch {
         for (int order = 0; order < GroupSize; ++order) {
           if (((visits >> order) & 1) == 0) continue;
           reach(groupStart + order);
-          for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
+          for (int k = 0; k < 9; ++k) DigitValues[k] = Combos.Picks[k + 1];
           try {
             visit(DigitValues, results[order]);
           } catch (const std::exception& error) {
@@ -319,11 +303,12 @@ class TFormulaSearch {
       return;
     }
     reach(AssignmentCount);
-    for (int k = 0; k < 9; ++k) DigitValues[k] = SharedComboSet.Picks[k + 1];
-    SharedComboSet.Advance();
+    for (int k = 0; k < 9; ++k) DigitValues[k] = Combos.Picks[k + 1];
+    Combos.Advance();
     ReportProgress(AssignmentCount);
   }
 
+  TComboSet& Combos;
   // The picks DigitValues were loaded from; 0 is no digit, so the first load converts all nine.
   TDigitPicks LoadedPicks = {};
 };

@@ -1,0 +1,55 @@
+// The listing of new smallest whole values: the whole-number test, and the best value so far.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "rtl/extended.h"
+
+namespace ninesum {
+
+// A value of this or more is never reported.
+inline constexpr Extended InitialBest = 1000000;
+// Far below the spacing of extended numbers near the values that occur, so the test accepts
+// exactly the values that come out whole after rounding.
+inline constexpr Extended IntegerTolerance = 1e-32L;
+
+// The whole-number test: the value lies within IntegerTolerance of its integral part. Below 2^63
+// in magnitude, adding 2^63 rounds a value to its nearest whole number, and subtracting it again
+// and the distance are exact. A value below 1/2 is nearest to 0, its integral part; any other one
+// that is not whole lies at least 2^-64 from every whole number, far beyond the tolerance. So the
+// test needs no integral part. The tolerance lies below the float 2^-106, which is compared first
+// so that most values need no load of an extended constant, a slow instruction; from 2^63 on every
+// finite value is whole.
+[[gnu::always_inline]] inline bool PassesWholeTest(Extended value) {
+  const Extended magnitude = std::fabs(value);
+  if (magnitude < TwoTo63) [[likely]] {
+    const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
+    return distance < 0x1p-106f && distance < IntegerTolerance;
+  }
+  return magnitude <= std::numeric_limits<Extended>::max();
+}
+
+// The best value so far of a listing: a value is a new smallest whole value where it passes the
+// whole-number test and is strictly smaller than every value listed before it, or than where the
+// listing started.
+class TBestWholeValue {
+ public:
+  explicit TBestWholeValue(Extended start = InitialBest) : Value(start) {}
+
+  // The rule, for a search that keeps its best value in a field of its own.
+  [[gnu::always_inline]] static bool IsNewSmallest(Extended value, Extended best) {
+    return value < best && PassesWholeTest(value);
+  }
+  [[gnu::always_inline]] bool Admits(Extended value) const { return IsNewSmallest(value, Value); }
+  // Takes the value as the best where it admits it; returns whether it did.
+  bool Offer(Extended value) {
+    if (!Admits(value)) return false;
+    Value = value;
+    return true;
+  }
+
+  Extended Value;
+};
+
+}  // namespace ninesum
