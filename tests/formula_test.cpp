@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Fraction", "0.5*B", 1}, TValueCase{"Exponent", "1e3", 1000},
         TValueCase{"SignedExponent", "2.5e+1", 25}, TValueCase{"InexactLiteral", "0.1", 0.1L},
         TValueCase{"NegativeExponentLiteral", "1e-3", 1e-3L}, TValueCase{"Spaces", "  A +\tB  ", 3},
+        TValueCase{"SpacesAroundAPower", "B ^ C + A", 9},
         TValueCase{"TrailingEquals", "A+B=", 3}, TValueCase{"TrailingQuestion", "A+B = ?", 3},
         TValueCase{"LargePower", "D^C^B", 262144}, TValueCase{"Remainder", "I % D", 1},
         TValueCase{"RemainderOfANegative", "-I % D", -1},
