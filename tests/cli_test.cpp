@@ -249,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "at column 2: expected an operator (+ - * / % ^), a comparison, 'and', 'or', "
                  "')' or the end of the formula here\n  A?\n   ^\n"},
         TRunCase{"C1ControlIsShownAsAQuestionMark", {"A+\u0085B"}, 2, "", "\n  A+?B\n    ^\n"},
+        TRunCase{"SmallestCharactersOfEachLengthAreRead",
+                 {"A\u0080\u0800\U00010000"},
+                 2,
+                 "",
+                 "\n  A?\u0800\U00010000\n   ^\n"},
         TRunCase{"CaretUnderWideCharacters",
                  {Repeated("\u4e2d", 400)},
                  2,
