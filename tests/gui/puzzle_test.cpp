@@ -665,6 +665,7 @@ class PuzzleWindowTest : public QObject {
     QTest::mouseClick(solve, Qt::LeftButton);
     QVERIFY(Form->IsSearching());
     QVERIFY(cancel->isVisible() && progress->isVisible());
+    QCOMPARE(QApplication::focusWidget(), cancel);
     QVERIFY(!solve->isEnabled());
     QVERIFY(!edit->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 30000);
