@@ -1,5 +1,5 @@
 // Reading the command line, and the help text that explains it.
-#include "options.h"
+#include "cli/options.h"
 
 #include <string>
 

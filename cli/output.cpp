@@ -1,5 +1,5 @@
 // Writing lines and messages, and showing a formula where it does not parse.
-#include "output.h"
+#include "cli/output.h"
 
 #include <langinfo.h>
 #include <locale.h>
