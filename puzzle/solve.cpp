@@ -395,9 +395,10 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
 }  // namespace
 
 TTooFewDigits::TTooFewDigits(std::size_t letters, std::size_t digits)
-    : std::runtime_error("the puzzle has " + std::to_string(letters) +
-                         " letters, each a different digit, but there are only " +
-                         std::to_string(digits) + " digits") {}
+    : std::runtime_error(
+          "the puzzle has " + std::to_string(letters) +
+          " letters, each a different digit, but there " +
+          (digits == 1 ? "is only 1 digit" : "are only " + std::to_string(digits) + " digits")) {}
 
 std::vector<int> DefaultDigits() { return {1, 2, 3, 4, 5, 6, 7, 8, 9}; }
 
