@@ -188,6 +188,12 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
 int Run(const TOptions& options, TOutput& output) {
   const int number = options.Formulas.size() == 1 ? BuiltInNumber(options.Formulas[0]) : 0;
   if (number != 0 && options.Mode != TMode::Solve) {
+    if (options.Digits || options.LeadingZeros)
+      throw TUsageError{std::string(options.Digits ? "--digits" : "--leading-zeros") +
+                        " does not apply to the built-in formula " + std::to_string(number) +
+                        ", whose letters A to I take the digits 1 to 9; to search its formula "
+                        "over other digits, type it: '" +
+                        std::string(BuiltInFormulaTexts[number - 1]) + "'"};
     const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
     return WithBuiltInFormula(
         number, [&](auto formula) { return RunSearch(options, text, formula, output); });

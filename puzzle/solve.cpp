@@ -423,7 +423,8 @@ TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digi
 TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
                               bool leadingZeros) {
   constexpr std::uint32_t AToI = (1u << 9) - 1;
-  const std::uint32_t letters = (formula.Letters() & ~AToI) == 0 ? AToI : formula.Letters();
+  const bool nineLetters = (formula.Letters() & ~AToI) == 0 && digits == DefaultDigits();
+  const std::uint32_t letters = nineLetters ? AToI : formula.Letters();
   return SpaceOf(letters, formula.LeadingLetters(), digits, leadingZeros);
 }
 
