@@ -247,13 +247,44 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "at column 2: expected an operator (+ - * / % ^), a comparison, 'and', 'or', "
-                 "')' or the end of the formula here\n  A?\n   ^\n"},
-        TRunCase{"C1ControlIsShownAsAQuestionMark", {"A+\u0085B"}, 2, "", "\n  A+?B\n    ^\n"},
+                 "')' or the end of the formula here\n  A?\n"
+                 "   ^ the byte 0xFF, which is no character in this character set\n"},
+        TRunCase{"C1ControlIsShownAsAQuestionMark",
+                 {"A+\u0085B"},
+                 2,
+                 "",
+                 "\n  A+?B\n    ^ U+0085, a character that cannot be shown\n"},
+        TRunCase{"ByteOrderMarkIsNamed",
+                 {"\ufeffA+B"},
+                 2,
+                 "",
+                 "column 1: expected a letter A to Z, a number, a function, '-' or '(' here\n"
+                 "  \ufeffA+B\n  ^ U+FEFF, a character that shows as nothing\n"},
+        TRunCase{"ZeroWidthSpaceIsNamed",
+                 {"A+\u200bB"},
+                 2,
+                 "",
+                 "\n  A+\u200bB\n    ^ U+200B, a character that shows as nothing\n"},
+        TRunCase{"NoBreakSpaceIsNamed",
+                 {"A+\u00a0B"},
+                 2,
+                 "",
+                 "\n  A+\u00a0B\n    ^ U+00A0, a blank that is not a space\n"},
+        TRunCase{"ControlCharactersOfAnOptionAreNotEchoed",
+                 {"--digits", "1\x1b[2J", "A"},
+                 2,
+                 "",
+                 "not '1?[2J': '?' is not a digit\n"},
+        TRunCase{"ControlCharactersOfAnUnknownOptionAreNotEchoed",
+                 {"--\x1b[2J\x07", "A"},
+                 2,
+                 "",
+                 "unknown option '--?[2J?'"},
         TRunCase{"SmallestCharactersOfEachLengthAreRead",
                  {"A\u0080\u0800\U00010000"},
                  2,
                  "",
-                 "\n  A?\u0800\U00010000\n   ^\n"},
+                 "\n  A?\u0800\U00010000\n   ^ U+0080, a character that cannot be shown\n"},
         TRunCase{"CaretUnderWideCharacters",
                  {Repeated("\u4e2d", 400)},
                  2,
@@ -294,6 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"WholeAndEvery", {"--whole", "--every", "1"}, 2, "", "cannot be combined"},
         TRunCase{"BelowWithWhole", {"--whole", "--below", "5", "1"}, 2, "", "--below applies"}),
     [](const testing::TestParamInfo<TRunCase>& info) { return info.param.Name; });
+
+// An ASCII terminal cannot show a character beyond ASCII, which still counts as one column.
+TEST(Cli, ShowsCharactersBeyondAsciiAsQuestionMarksInTheCLocale) {
+  const TCliResult result = RunCli({"A\u00e9+\u00e9B"}, "", {"LC_ALL=C"});
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_NE(result.Err.find("at column 2: expected an operator"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("\n  A?+?B\n   ^ U+00E9, a character that cannot be shown\n"),
+            std::string::npos)
+      << result.Err;
+}
 
 TEST(Cli, HelpNamesEveryButtonFormula) {
   const TCliResult result = RunCli({"--help"});
