@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "exact/check.h"
-#include "exact/rational.h"
-#include "formula/formula.h"
 #include "cli/limits.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/stop.h"
+#include "exact/check.h"
+#include "exact/rational.h"
+#include "formula/formula.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/values.h"
 #include "rtl/format.h"
@@ -51,19 +52,44 @@ TFormula ParseArgument(const std::string& text, const char* what) {
   }
 }
 
+// A stop signal noted at the nine-letter search's progress, which has no other way to stop it.
+struct TStopped {
+  std::int64_t Done;
+};
+
 std::string HexadecimalOf(Extended value) {
   char text[64];
   std::snprintf(text, sizeof text, "%La", value);
   return text;
 }
 
+template <class Evaluate>
+int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
+              TFormulaSearch& search);
+
 // Runs the search that the options ask for with `evaluate` giving the extended values, and
-// returns the exit status. `text` is the formula as parsed, which the exact check evaluates; its
-// extended values are those of `evaluate`, bit for bit.
+// returns the exit status; a stop signal ends it after the lines found so far. `text` is the
+// formula as parsed, which the exact check evaluates; its extended values are those of
+// `evaluate`, bit for bit.
 template <class Evaluate>
 int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output) {
   TFormulaSearch search;
-  search.Progress = [&](std::int64_t done) { output.Progress.Update(done); };
+  search.Progress = [&](std::int64_t done) {
+    output.Progress.Update(done);
+    if (StopSignal() != 0) throw TStopped{done};
+  };
+  try {
+    return RunSearch(options, text, evaluate, output, search);
+  } catch (const TStopped& stopped) {
+    output.Flush();
+    ReportError(output, StoppedAfter(stopped.Done, Assignments));
+    return 0;
+  }
+}
+
+template <class Evaluate>
+int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
+              TFormulaSearch& search) {
   int status = 0;
   switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
@@ -120,17 +146,20 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
                                                        : TValueListing::NewSmallest;
   output.Progress.SetTotal(space.Size());
   output.Line("f(" + space.LetterNames() + ")=X");
+  std::int64_t done = 0;
+  bool finished = false;
   try {
-    SearchValues(
+    finished = SearchValues(
         formula, space, listing, options.Below.value_or(InitialBest),
         [&](const TLetterValues& values, Extended value) {
           const std::string shown =
               mode == TMode::Every ? HexadecimalOf(value) : FormatWhole(value);
           output.Line(FormatAssignment(values, space) + "=" + shown, mode == TMode::Listing);
         },
-        [&](std::int64_t done) {
+        [&](std::int64_t assignments) {
+          done = assignments;
           output.Progress.Update(done);
-          return true;
+          return StopSignal() == 0;
         });
   } catch (const TValueSearchError& error) {
     ReportError(output, std::string(error.what()) + " at the assignment " +
@@ -138,6 +167,7 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
     return ExitSearchError;
   }
   output.Flush();
+  if (!finished) ReportError(output, StoppedAfter(done, space.Size()));
   return 0;
 }
 
@@ -158,8 +188,14 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
       },
       [&](std::int64_t done) {
         output.Progress.Update(done);
-        return true;
+        return StopSignal() == 0;
       });
+  if (report.Stopped) {
+    output.Text(StoppedAfter(report.Assignments, space.Size()) + ", with " +
+                FormatCount(report.Solutions, "solution", "solutions") + " so far\n");
+    output.Flush();
+    return 0;
+  }
   output.Text(FormatSolveReport(report, space));
   output.Flush();
   return report.Solutions > 0 ? 0 : ExitNoSolution;
@@ -260,16 +296,8 @@ int Answer(TRequest request, TOutput& output) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  SetFloatingPointMode();
-  EndOnExhaustion(ExitSearchError);
-  SelectTextEncoding(TTextEncoding::UserCharset);
-
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  TProgress progress(Assignments);
-  TOutput output(progress);
+// The whole run, but for a stop signal: the exit status.
+int RunCommandLine(const std::vector<std::string>& arguments, TOutput& output) {
   TOptions options;
   try {
     options = ReadOptions(arguments);
@@ -294,4 +322,23 @@ int main(int argc, char** argv) {
     ReportError(output, error.what());
     return ExitSearchError;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetFloatingPointMode();
+  EndOnExhaustion(ExitSearchError);
+  CatchStopSignals();
+  SelectTextEncoding(TTextEncoding::UserCharset);
+
+  TProgress progress(Assignments);
+  TOutput output(progress);
+  const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), output);
+  if (StopSignal() != 0) {
+    progress.Clear();
+    std::fflush(stdout);
+    EndByStopSignal();
+  }
+  return status;
 }

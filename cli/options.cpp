@@ -96,7 +96,9 @@ Each option may be given once. A formula that starts with '--' goes after the ar
 
 Numbers of 1000 or more are grouped with the thousands separator of LC_NUMERIC, written
 in the character set of LC_CTYPE. A run that takes more than a second shows its progress
-on standard error when that is a terminal.
+on standard error when that is a terminal. Ctrl-C (SIGINT) or SIGTERM stops the search:
+the lines found so far are written, then how far it got ("Stopped by SIGINT after ..."),
+and the program ends by the signal; a second Ctrl-C ends it at once.
 
 Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
 overflow, an invalid operation, output that cannot be written, or memory that runs out),

@@ -40,7 +40,27 @@ struct TCliCall {
   bool OnlyThatEnvironment = false;
   std::string Limits;
   bool ErrorOnTerminal = false;
+  // A signal sent as soon as standard output, or the terminal where standard error is one, holds
+  // the text `SignalWhen`.
+  int Signal = 0;
+  std::string SignalWhen;
 };
+
+// Waits for the program to end, sending it the call's signal once its output file shows the
+// text; returns its wait status.
+int AwaitSignalling(pid_t pid, const TCliCall& call, const std::string& out) {
+  int status = 0;
+  bool sent = false;
+  while (waitpid(pid, &status, sent ? 0 : WNOHANG) == 0) {
+    if (ReadFile(out).find(call.SignalWhen) != std::string::npos) {
+      kill(pid, call.Signal);
+      sent = true;
+    } else {
+      usleep(10000);
+    }
+  }
+  return status;
+}
 
 TCliResult RunCli(const TCliCall& call) {
   const std::string base = testing::TempDir() + "ninesum_cli_" + std::to_string(getpid());
@@ -73,19 +93,39 @@ TCliResult RunCli(const TCliCall& call) {
   std::vector<char*> environment;
   for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
+  // Whatever this test program runs under, the signals act as they do by default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   TCliResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data()) == 0) {
+    bool sent = false;
     if (terminalSide >= 0) {
       close(terminalSide);
       char buffer[4096];
-      for (ssize_t length; (length = read(terminal, buffer, sizeof buffer)) > 0;)
+      for (ssize_t length; (length = read(terminal, buffer, sizeof buffer)) > 0;) {
         result.Err.append(buffer, static_cast<std::size_t>(length));
+        if (call.Signal != 0 && !sent && result.Err.find(call.SignalWhen) != std::string::npos) {
+          kill(pid, call.Signal);
+          sent = true;
+        }
+      }
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (call.Signal != 0 && terminalSide < 0) {
+      status = AwaitSignalling(pid, call, out);
+    } else {
+      waitpid(pid, &status, 0);
+    }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (terminal >= 0) close(terminal);
   if (call.OutPath.empty()) result.Out = ReadFile(out);
@@ -774,6 +814,77 @@ TEST(Cli, ShowsNoProgressWhereNobodyWatches) {
   shortRun.Arguments = {"1"};
   shortRun.ErrorOnTerminal = true;
   EXPECT_EQ(RunCli(shortRun).Err, "") << "a short run on a terminal shows nothing either";
+}
+
+// A puzzle of many solutions, each decided in exact arithmetic, written as they are found: it
+// runs for seconds.
+const std::vector<std::string> LongPuzzle = {"ABCDEFGHI^40/ABCDEFGHI^39 = ABCDEFGHI"};
+
+struct TStopCase {
+  std::string Name;
+  std::vector<std::string> Arguments;
+  int Signal;
+  // Where the lines go and the summary that names the signal: standard output for a puzzle,
+  // standard error beside a listing.
+  bool SummaryOnOutput;
+  std::string Summary;
+};
+
+class CliStopped : public testing::TestWithParam<TStopCase> {};
+
+// Stopped once its first lines are out, the program writes every line it found whole, says how
+// far it got, and ends by the signal.
+TEST_P(CliStopped, WritesWhatItFoundAndEndsByTheSignal) {
+  const TStopCase& c = GetParam();
+  TCliCall call;
+  call.Arguments = c.Arguments;
+  call.Signal = c.Signal;
+  call.SignalWhen = "\n";
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 128 + c.Signal) << result.Err;
+  std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_FALSE(lines.empty());
+  if (c.SummaryOnOutput) {
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(lines.back().rfind(c.Summary, 0), 0u) << lines.back();
+    lines.pop_back();
+  } else {
+    EXPECT_EQ(result.Err.rfind("ninesum-cli: " + c.Summary, 0), 0u) << result.Err;
+  }
+  for (const std::string& line : lines)
+    ASSERT_TRUE(line.rfind("f(", 0) == 0 && line.find(')') != std::string::npos) << line;
+  EXPECT_EQ(result.Out.back(), '\n') << "the last line is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CliStopped,
+    testing::Values(TStopCase{"PuzzleByCtrlC", LongPuzzle, SIGINT, true,
+                              "Stopped by SIGINT after "},
+                    TStopCase{"ListingOverOtherDigitsBySigterm",
+                              {"--whole", "--digits", "0-9", "ABCDEFGHIJ^40/ABCDEFGHIJ^39"},
+                              SIGTERM,
+                              false,
+                              "Stopped by SIGTERM after "},
+                    TStopCase{"NineLetterListingByCtrlC",
+                              {"--exact", "--below", "1e30", "ABCDEFGHI^20/ABCDEFGHI^19"},
+                              SIGINT,
+                              false,
+                              "Stopped by SIGINT after "}),
+    [](const testing::TestParamInfo<TStopCase>& info) { return info.param.Name; });
+
+TEST(Cli, StoppedOnATerminalTakesTheProgressAwayFirst) {
+  TCliCall call;
+  call.Arguments = LongPuzzle;
+  call.ErrorOnTerminal = true;
+  call.Signal = SIGINT;
+  call.SignalWhen = " assignments, about ";
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 128 + SIGINT);
+  EXPECT_EQ(result.Err.substr(result.Err.size() - 4), "\r\033[K") << "the line is taken away";
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Stopped by SIGINT after ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" of 362,880 assignments ("), std::string::npos) << lines.back();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
