@@ -636,6 +636,28 @@ class PuzzleWindowTest : public QObject {
     if (auto* line = qobject_cast<TMarkedLineEdit*>(edit)) QCOMPARE(line->Mark(), -1);
   }
 
+  // A message that quotes a long word keeps to the window's width: the word is shortened in the
+  // middle, the whole message is the label's tooltip, and the window never grows by itself.
+  void ALongWordInAMessageNeverWidensTheWindow() {
+    const int width = Form->width();
+    auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    const QString word(100, 'q');
+    Type(edit, word);
+    auto* label = Form->findChild<QLabel*>("ConditionsMessage");
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->toolTip().contains("unknown word '" + word + "'"),
+             qPrintable(label->toolTip()));
+    QVERIFY2(label->text().contains("unknown word '" + QString(19, 'q') + "\u2026q") &&
+                 !label->text().contains(QString(40, 'q')),
+             qPrintable(label->text()));
+    QApplication::processEvents();
+    QCOMPARE(Form->width(), width);
+    QVERIFY(Form->minimumSizeHint().width() <= width);
+    edit->clear();
+    QApplication::processEvents();
+    QCOMPARE(Form->width(), width);
+  }
+
   void NothingToSolveWhileTheConditionsAreBlank() {
     auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
     QVERIFY(edit->toPlainText().isEmpty());
