@@ -69,6 +69,18 @@ constexpr int ProgressInterval = 100;
 constexpr int ConditionLines = 4;
 constexpr int SummaryLines = 5;
 
+// A word of a message longer than this, such as an unknown word quoted from a field, is
+// shortened in the middle: the label wraps at spaces only, and the window must not grow for it.
+constexpr qsizetype LongestWord = 40;
+
+QString WithLongWordsShortened(const QString& message) {
+  QStringList words = message.split(' ');
+  for (QString& word : words)
+    if (word.size() > LongestWord)
+      word = word.left(LongestWord / 2) + QChar(0x2026) + word.right(LongestWord / 2 - 1);
+  return words.join(' ');
+}
+
 QString Key(const char* name) { return QStringLiteral("puzzle/") + QLatin1String(name); }
 
 // The index into `text` of the character that starts at byte `position` of its UTF-8 form.
@@ -209,7 +221,8 @@ void TPuzzleForm::ReadFields() {
     const int mark = problem != read.Problems.end() && problem->Position
                          ? IndexOf(field.Text, *problem->Position)
                          : -1;
-    field.Message->setText(message);
+    field.Message->setText(WithLongWordsShortened(message));
+    field.Message->setToolTip(message);
     field.Message->setVisible(!message.isEmpty());
     field.Edit->setAccessibleDescription(message);
     if (auto* edit = qobject_cast<TMarkedTextEdit*>(field.Edit)) edit->SetMark(mark);

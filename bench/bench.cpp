@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "combo/combo.h"
-#include "puzzle/check.h"
 #include "formula/formula.h"
+#include "puzzle/check.h"
 #include "puzzle/puzzle.h"
 #include "rtl/fpu.h"
 #include "search/formulas.h"

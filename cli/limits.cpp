@@ -4,7 +4,7 @@
 // exception, so both end the program where the allocation fails. A stack that cannot grow raises
 // SIGSEGV at an address just below it; that is told apart from other faults, which go on to the
 // handler there was before, so that a real fault still shows as one.
-#include "limits.h"
+#include "cli/limits.h"
 
 #include <gmp.h>
 #include <pthread.h>
@@ -24,8 +24,6 @@ std::uintptr_t StackLowest = 0, StackHighest = 0;
 struct sigaction EarlierHandler;
 // The handler runs here, since the stack it would run on is the one that ran out.
 alignas(16) char HandlerStack[64 * 1024];
-// A fault this far below the stack's lowest address is still the stack trying to grow.
-constexpr std::uintptr_t GuardReach = 1 << 20;
 
 // Writes with nothing that could need memory of its own.
 template <std::size_t Length>
@@ -51,13 +49,11 @@ void* Reallocate(void* memory, std::size_t, std::size_t size) {
 
 void Free(void* memory, std::size_t) { std::free(memory); }
 
-// Below the lowest address the stack's limit allows, the stack ran out; above it, the memory to
-// grow it did.
 void OnFault(int signal, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  if (address + GuardReach >= StackLowest && address < StackLowest)
-    EndWith("\nninesum-cli: out of stack space\n");
-  if (address >= StackLowest && address < StackHighest) OutOfMemory();
+  const detail::TFault fault = detail::FaultAt(address, StackLowest, StackHighest);
+  if (fault == detail::TFault::StackLimit) EndWith("\nninesum-cli: out of stack space\n");
+  if (fault == detail::TFault::StackMemory) OutOfMemory();
   // Not the stack: fault again under the earlier handler.
   sigaction(signal, &EarlierHandler, nullptr);
   (void)context;
@@ -85,6 +81,15 @@ void WatchTheStack() {
 }
 
 }  // namespace
+
+// Below the lowest address the stack's limit allows, the stack ran out; above it, the memory to
+// grow it did. A fault this far below the lowest address is still the stack trying to grow.
+detail::TFault detail::FaultAt(std::uintptr_t address, std::uintptr_t lowest,
+                               std::uintptr_t highest) {
+  if (address + GuardReach >= lowest && address < lowest) return TFault::StackLimit;
+  if (address >= lowest && address < highest) return TFault::StackMemory;
+  return TFault::Other;
+}
 
 void EndOnExhaustion(int status) {
   ExitStatus = status;

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "puzzle/check.h"
+#include "cli/limits.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/stop.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
-#include "limits.h"
-#include "options.h"
-#include "output.h"
-#include "progress.h"
+#include "puzzle/check.h"
 #include "puzzle/puzzle.h"
 #include "puzzle/values.h"
 #include "rtl/format.h"
@@ -52,19 +53,44 @@ TFormula ParseArgument(const std::string& text, const char* what) {
   }
 }
 
+// A stop signal noted at the nine-letter search's progress, which has no other way to stop it.
+struct TStopped {
+  std::int64_t Done;
+};
+
 std::string HexadecimalOf(Extended value) {
   char text[64];
   std::snprintf(text, sizeof text, "%La", value);
   return text;
 }
 
+template <class Evaluate>
+int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
+              TFormulaSearch& search);
+
 // Runs the search that the options ask for with `evaluate` giving the extended values, and
-// returns the exit status. `text` is the formula as parsed, which the exact check evaluates; its
-// extended values are those of `evaluate`, bit for bit.
+// returns the exit status; a stop signal ends it after the lines found so far. `text` is the
+// formula as parsed, which the exact check evaluates; its extended values are those of
+// `evaluate`, bit for bit.
 template <class Evaluate>
 int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output) {
   TFormulaSearch search;
-  search.Progress = [&](std::int64_t done) { output.Progress.Update(done); };
+  search.Progress = [&](std::int64_t done) {
+    output.Progress.Update(done);
+    if (StopSignal() != 0) throw TStopped{done};
+  };
+  try {
+    return RunSearch(options, text, evaluate, output, search);
+  } catch (const TStopped& stopped) {
+    output.Flush();
+    ReportError(output, StoppedAfter(stopped.Done, Assignments));
+    return 0;
+  }
+}
+
+template <class Evaluate>
+int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
+              TFormulaSearch& search) {
   int status = 0;
   switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
@@ -121,17 +147,20 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
                                                        : TValueListing::NewSmallest;
   output.Progress.SetTotal(space.Size());
   output.Line("f(" + space.LetterNames() + ")=X");
+  std::int64_t done = 0;
+  bool finished = false;
   try {
-    SearchValues(
+    finished = SearchValues(
         formula, space, listing, options.Below.value_or(InitialBest),
         [&](const TLetterValues& values, Extended value) {
           const std::string shown =
               mode == TMode::Every ? HexadecimalOf(value) : FormatWhole(value);
           output.Line(FormatAssignment(values, space) + "=" + shown, mode == TMode::Listing);
         },
-        [&](std::int64_t done) {
+        [&](std::int64_t assignments) {
+          done = assignments;
           output.Progress.Update(done);
-          return true;
+          return StopSignal() == 0;
         });
   } catch (const TSearchError& error) {
     ReportError(output, std::string(error.what()) + " at the assignment " +
@@ -139,6 +168,7 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
     return ExitSearchError;
   }
   output.Flush();
+  if (!finished) ReportError(output, StoppedAfter(done, space.Size()));
   return 0;
 }
 
@@ -162,8 +192,14 @@ int SolvePuzzle(const TOptions& options, const TPuzzle& puzzle, TOutput& output)
       },
       [&](std::int64_t done) {
         output.Progress.Update(done);
-        return true;
+        return StopSignal() == 0;
       });
+  if (report.Stopped) {
+    output.Text(StoppedAfter(report.Assignments, space.Size()) + ", with " +
+                FormatCount(report.Solutions, "solution", "solutions") + " so far\n");
+    output.Flush();
+    return 0;
+  }
   output.Text(FormatSolveReport(report, space));
   output.Flush();
   return report.Solutions > 0 ? 0 : ExitNoSolution;
@@ -194,6 +230,12 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
 int Run(const TOptions& options, TOutput& output) {
   const int number = options.Formulas.size() == 1 ? BuiltInNumber(options.Formulas[0]) : 0;
   if (number != 0 && options.Mode != TMode::Solve) {
+    if (options.Digits || options.LeadingZeros)
+      throw TUsageError{std::string(options.Digits ? "--digits" : "--leading-zeros") +
+                        " does not apply to the built-in formula " + std::to_string(number) +
+                        ", whose letters A to I take the digits 1 to 9; to search its formula "
+                        "over other digits, type it: '" +
+                        std::string(BuiltInFormulaTexts[number - 1]) + "'"};
     const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
     return WithBuiltInFormula(
         number, [&](auto formula) { return RunSearch(options, text, formula, output); });
@@ -262,16 +304,8 @@ int Answer(TRequest request, TOutput& output) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  SetFloatingPointMode();
-  EndOnExhaustion(ExitSearchError);
-  SelectTextEncoding(TTextEncoding::UserCharset);
-
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  TProgress progress(Assignments);
-  TOutput output(progress);
+// The whole run, but for a stop signal: the exit status.
+int RunCommandLine(const std::vector<std::string>& arguments, TOutput& output) {
   TOptions options;
   try {
     options = ReadOptions(arguments);
@@ -296,4 +330,23 @@ int main(int argc, char** argv) {
     ReportError(output, error.what());
     return ExitSearchError;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetFloatingPointMode();
+  EndOnExhaustion(ExitSearchError);
+  CatchStopSignals();
+  SelectTextEncoding(TTextEncoding::UserCharset);
+
+  TProgress progress(Assignments);
+  TOutput output(progress);
+  const int status = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), output);
+  if (StopSignal() != 0) {
+    progress.Clear();
+    std::fflush(stdout);
+    EndByStopSignal();
+  }
+  return status;
 }

@@ -1,6 +1,7 @@
 // Reading the command line, and the help text that explains it.
-#include "options.h"
+#include "cli/options.h"
 
+#include <algorithm>
 #include <string>
 
 #include "formula/formula.h"
@@ -81,16 +82,23 @@ Options:
                and their sum, smallest and largest
   --digits DIGITS
                the digits the letters take: a range such as 0-9 (1-9 unless given), a list
-               such as 0,2,4,6,8, or both, as in 1-4,7; for a formula too, which then also
-               may use letters beyond I (all but --exact)
+               such as 0,2,4,6,8, or both, as in 1-4,7; for a typed formula too (all but
+               --exact), whose letters are A to I over 1 to 9 where it uses no others, and
+               otherwise the letters it uses, any of A to Z; not for the built-in formulas
+               1 to 4, which are defined over 1 to 9
   --leading-zeros
-               let a number of two letters or more start with 0
+               let a number of two letters or more start with 0 (not for the built-in
+               formulas either)
   -h, --help   show this text and exit
   --version    show the version and exit
+Each option may be given once. A formula that starts with '--' goes after the argument
+'--', as in: ninesum-cli -- '--A'.
 
 Numbers of 1000 or more are grouped with the thousands separator of LC_NUMERIC, written
 in the character set of LC_CTYPE. A run that takes more than a second shows its progress
-on standard error when that is a terminal.
+on standard error when that is a terminal. Ctrl-C (SIGINT) or SIGTERM stops the search:
+the lines found so far are written, then how far it got ("Stopped by SIGINT after ..."),
+and the program ends by the signal; a second Ctrl-C ends it at once.
 
 Exit status: 0 when the search finished; 1 when it stopped on an error (division by zero,
 overflow, an invalid operation, output that cannot be written, or memory that runs out),
@@ -134,6 +142,29 @@ void SetMode(TOptions& options, TMode mode) {
   options.Mode = mode;
 }
 
+// Each option once: a second value would leave the user to guess which one counts.
+void Once(std::vector<std::string>& given, const std::string& option) {
+  if (std::find(given.begin(), given.end(), option) != given.end())
+    throw TUsageError{option + " is given twice: give each option once"};
+  given.push_back(option);
+}
+
+// An argument that starts with "--" and is no option: where it reads as no option's name, it is
+// most likely a formula that begins with minus signs.
+std::string UnknownOption(const std::string& argument) {
+  const std::string name = argument.substr(2);
+  const bool optionLike = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || c == '-';
+  });
+  std::string message = "unknown option '" + argument + "'";
+  if (!optionLike)
+    message +=
+        "; a formula that starts with '--' goes after the argument '--', as in "
+        "ninesum-cli -- '" +
+        argument + "'";
+  return message;
+}
+
 const std::string& ValueOf(const std::vector<std::string>& arguments, std::size_t& k,
                            const char* what) {
   if (k + 1 == arguments.size()) throw TUsageError{arguments[k] + " needs " + what + " after it"};
@@ -149,13 +180,18 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
     return options;
   }
   bool optionsEnded = false;
+  std::vector<std::string> given;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
     if (optionsEnded || argument.rfind("--", 0) != 0) {
       options.Formulas.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--whole") {
+      continue;
+    }
+    if (argument == "--whole") {
       SetMode(options, TMode::Whole);
     } else if (argument == "--every") {
       SetMode(options, TMode::Every);
@@ -172,8 +208,9 @@ TOptions ReadOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--leading-zeros") {
       options.LeadingZeros = true;
     } else {
-      throw TUsageError{"unknown option '" + argument + "'"};
+      throw TUsageError{UnknownOption(argument)};
     }
+    Once(given, argument);
   }
   if (options.Formulas.empty())
     throw TUsageError{

@@ -1,5 +1,5 @@
 // Writing lines and messages, and showing a formula where it does not parse.
-#include "output.h"
+#include "cli/output.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -38,20 +38,15 @@ bool TStandardOutputList::Add(const std::string& line) {
   return true;
 }
 
-void ReportError(TOutput& output, const std::string& message) {
-  output.Progress.Clear();
-  std::fflush(stdout);
-  std::fprintf(stderr, "ninesum-cli: %s\n", message.c_str());
-}
-
 namespace {
 
-// One character of the formula: its bytes, whether it can be shown as it is, and the columns a
-// terminal gives it.
+// One character of a text: its bytes, whether it can be shown as it is, the columns a terminal
+// gives it, and its code point where its bytes are a character at all.
 struct TCharacter {
   std::size_t Length;
   bool Printable;
   int Width;
+  std::optional<char32_t> Code;
 };
 
 // The UTF-8 character at the start of `text`, or nothing where its bytes are no such character
@@ -73,15 +68,16 @@ std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text
   return std::pair(code, length);
 }
 
-// Reads the formula's characters in the user's character set. UTF-8 stands in for plain ASCII
-// too (the C locale), since bytes beyond ASCII cannot mean anything there.
+// Reads a text's characters in the user's character set. UTF-8 stands in for plain ASCII too
+// (the C locale), so that a character beyond ASCII counts as one, shown as '?'.
 class TCharacterReader {
  public:
   TCharacterReader()
       : User(newlocale(LC_CTYPE_MASK, "", locale_t{})),
         Utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
     const std::string charset = User != locale_t{} ? nl_langinfo_l(CODESET, User) : "";
-    ReadsUtf8 = User == locale_t{} || charset == "UTF-8" || charset == "ANSI_X3.4-1968";
+    Ascii = User == locale_t{} || charset == "ANSI_X3.4-1968";
+    ReadsUtf8 = Ascii || charset == "UTF-8";
   }
   ~TCharacterReader() {
     if (User != locale_t{}) freelocale(User);
@@ -97,15 +93,17 @@ class TCharacterReader {
     } else if (User != locale_t{}) {
       read = InLocale(text, User);
     }
-    if (!read) return {1, false, 1};
+    if (!read) return {1, false, 1, std::nullopt};
+    const auto [code, length] = *read;
     const locale_t widths = ReadsUtf8 ? Utf8 : User;
-    if (widths == locale_t{}) return {read->second, read->first >= 0x20 && read->first != 0x7f, 1};
+    if (widths == locale_t{} || (Ascii && code >= 0x80))
+      return {length, code >= 0x20 && code < 0x7f, 1, code};
     const locale_t previous = uselocale(widths);
-    const auto character = static_cast<wchar_t>(read->first);
+    const auto character = static_cast<wchar_t>(code);
     const bool printable = std::iswprint(static_cast<wint_t>(character)) != 0;
     const int width = printable ? std::max(wcwidth(character), 0) : 1;
     uselocale(previous);
-    return {read->second, printable, width};
+    return {length, printable, width, code};
   }
 
  private:
@@ -122,14 +120,60 @@ class TCharacterReader {
 
   locale_t User;
   locale_t Utf8;
+  bool Ascii = false;
   bool ReadsUtf8 = true;
 };
 
+// The blanks of Unicode other than the space, which look like one but are none in a formula.
+bool IsOtherBlank(char32_t code) {
+  return code == 0xa0 || code == 0x1680 || (code >= 0x2000 && code <= 0x200a) || code == 0x202f ||
+         code == 0x205f || code == 0x3000;
+}
+
+// What the caret points at where that does not show for itself: a character that shows as '?',
+// as nothing, or as a blank that is no space, or a byte that is no character.
+std::string Unseen(const TCharacter& character, unsigned char byte) {
+  char code[32];
+  if (!character.Code) {
+    std::snprintf(code, sizeof code, "the byte 0x%02X", byte);
+    return std::string(" ") + code + ", which is no character in this character set";
+  }
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*character.Code));
+  if (!character.Printable) return std::string(" ") + code + ", a character that cannot be shown";
+  if (character.Width == 0) return std::string(" ") + code + ", a character that shows as nothing";
+  if (IsOtherBlank(*character.Code))
+    return std::string(" ") + code + ", a blank that is not a space";
+  return "";
+}
+
+// The text with each character that is no printable one, other than a line break, shown as '?'.
+std::string Printable(const std::string& text) {
+  const TCharacterReader reader;
+  std::string shown;
+  for (std::size_t at = 0; at < text.size();) {
+    const TCharacter character = reader.Next(std::string_view(text).substr(at));
+    if (character.Printable || text[at] == '\n') {
+      shown.append(text, at, character.Length);
+    } else {
+      shown += '?';
+    }
+    at += character.Length;
+  }
+  return shown;
+}
+
 }  // namespace
+
+void ReportError(TOutput& output, const std::string& message) {
+  output.Progress.Clear();
+  std::fflush(stdout);
+  // A message quotes what the user typed, whose control characters could act on the terminal.
+  std::fprintf(stderr, "ninesum-cli: %s\n", Printable(message).c_str());
+}
 
 TMarkedFormula MarkFormula(const std::string& formula, std::size_t position) {
   const TCharacterReader reader;
-  std::string shown = "  ";
+  std::string shown = "  ", unseen;
   std::size_t column = 1, indent = 2;
   for (std::size_t at = 0; at < formula.size();) {
     const TCharacter character = reader.Next(std::string_view(formula).substr(at));
@@ -138,13 +182,14 @@ TMarkedFormula MarkFormula(const std::string& formula, std::size_t position) {
     } else {
       shown += '?';
     }
+    if (at == position) unseen = Unseen(character, static_cast<unsigned char>(formula[at]));
     at += character.Length;
     if (at <= position) {
       ++column;
       indent += static_cast<std::size_t>(character.Printable ? character.Width : 1);
     }
   }
-  return {column, shown + "\n" + std::string(indent, ' ') + "^\n"};
+  return {column, shown + "\n" + std::string(indent, ' ') + "^" + unseen + "\n"};
 }
 
 }  // namespace ninesum

@@ -1,5 +1,5 @@
 // Drawing the progress line.
-#include "progress.h"
+#include "cli/progress.h"
 
 #include <unistd.h>
 
@@ -22,14 +22,27 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
+void detail::TRate::Add(double seconds, std::int64_t done) {
+  Samples.emplace_back(seconds, done);
+  while (Samples.size() > 2 && Samples[1].first <= seconds - Window) Samples.pop_front();
+}
+
+double detail::TRate::SecondsLeft(std::int64_t total) const {
+  const auto& [fromSeconds, fromDone] = Samples.front();
+  const auto& [seconds, done] = Samples.back();
+  if (done <= fromDone || seconds <= fromSeconds) return 0;
+  const double perSecond = static_cast<double>(done - fromDone) / (seconds - fromSeconds);
+  return static_cast<double>(total - done) / perSecond;
+}
+
 TProgress::TProgress(std::int64_t total)
     : Total(total), Terminal(isatty(STDERR_FILENO) == 1), Start(TClock::now()) {}
 
 void TProgress::Show() {
   const TClock::time_point now = TClock::now();
   if (now - Start < QuietStart || (Shown && now - LastShown < Redraw)) return;
-  const double elapsed = std::chrono::duration<double>(now - Start).count();
-  const double left = elapsed * static_cast<double>(Total - Done) / static_cast<double>(Done);
+  Rate.Add(std::chrono::duration<double>(now - Start).count(), Done);
+  const double left = Rate.SecondsLeft(Total);
   // Back to the line's start, and clear what an earlier, longer line left.
   std::fprintf(stderr, "\r%s of %s assignments, about %s left\033[K", FormatCount(Done).c_str(),
                FormatCount(Total).c_str(), Duration(left).c_str());

@@ -358,9 +358,10 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
 }  // namespace
 
 TTooFewDigits::TTooFewDigits(std::size_t letters, std::size_t digits)
-    : std::runtime_error("the puzzle has " + std::to_string(letters) +
-                         " letters, each a different digit, but there are only " +
-                         std::to_string(digits) + " digits") {}
+    : std::runtime_error(
+          "the puzzle has " + std::to_string(letters) +
+          " letters, each a different digit, but there " +
+          (digits == 1 ? "is only 1 digit" : "are only " + std::to_string(digits) + " digits")) {}
 
 std::vector<int> DefaultDigits() { return {1, 2, 3, 4, 5, 6, 7, 8, 9}; }
 
@@ -385,7 +386,8 @@ TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digi
 TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
                               bool leadingZeros) {
   constexpr std::uint32_t AToI = (1u << 9) - 1;
-  const std::uint32_t letters = (formula.Letters() & ~AToI) == 0 ? AToI : formula.Letters();
+  const bool nineLetters = (formula.Letters() & ~AToI) == 0 && digits == DefaultDigits();
+  const std::uint32_t letters = nineLetters ? AToI : formula.Letters();
   return SpaceOf(letters, formula.LeadingLetters(), digits, leadingZeros);
 }
 

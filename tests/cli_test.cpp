@@ -40,7 +40,27 @@ struct TCliCall {
   bool OnlyThatEnvironment = false;
   std::string Limits;
   bool ErrorOnTerminal = false;
+  // A signal sent as soon as standard output, or the terminal where standard error is one, holds
+  // the text `SignalWhen`.
+  int Signal = 0;
+  std::string SignalWhen;
 };
+
+// Waits for the program to end, sending it the call's signal once its output file shows the
+// text; returns its wait status.
+int AwaitSignalling(pid_t pid, const TCliCall& call, const std::string& out) {
+  int status = 0;
+  bool sent = false;
+  while (waitpid(pid, &status, sent ? 0 : WNOHANG) == 0) {
+    if (ReadFile(out).find(call.SignalWhen) != std::string::npos) {
+      kill(pid, call.Signal);
+      sent = true;
+    } else {
+      usleep(10000);
+    }
+  }
+  return status;
+}
 
 TCliResult RunCli(const TCliCall& call) {
   const std::string base = testing::TempDir() + "ninesum_cli_" + std::to_string(getpid());
@@ -73,19 +93,39 @@ TCliResult RunCli(const TCliCall& call) {
   std::vector<char*> environment;
   for (std::string& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);
+  // Whatever this test program runs under, the signals act as they do by default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   TCliResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data()) == 0) {
+    bool sent = false;
     if (terminalSide >= 0) {
       close(terminalSide);
       char buffer[4096];
-      for (ssize_t length; (length = read(terminal, buffer, sizeof buffer)) > 0;)
+      for (ssize_t length; (length = read(terminal, buffer, sizeof buffer)) > 0;) {
         result.Err.append(buffer, static_cast<std::size_t>(length));
+        if (call.Signal != 0 && !sent && result.Err.find(call.SignalWhen) != std::string::npos) {
+          kill(pid, call.Signal);
+          sent = true;
+        }
+      }
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (call.Signal != 0 && terminalSide < 0) {
+      status = AwaitSignalling(pid, call, out);
+    } else {
+      waitpid(pid, &status, 0);
+    }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (terminal >= 0) close(terminal);
   if (call.OutPath.empty()) result.Out = ReadFile(out);
@@ -247,8 +287,44 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "at column 2: expected an operator (+ - * / % ^), a comparison, 'and', 'or', "
-                 "')' or the end of the formula here\n  A?\n   ^\n"},
-        TRunCase{"C1ControlIsShownAsAQuestionMark", {"A+\u0085B"}, 2, "", "\n  A+?B\n    ^\n"},
+                 "')' or the end of the formula here\n  A?\n"
+                 "   ^ the byte 0xFF, which is no character in this character set\n"},
+        TRunCase{"C1ControlIsShownAsAQuestionMark",
+                 {"A+\u0085B"},
+                 2,
+                 "",
+                 "\n  A+?B\n    ^ U+0085, a character that cannot be shown\n"},
+        TRunCase{"ByteOrderMarkIsNamed",
+                 {"\ufeffA+B"},
+                 2,
+                 "",
+                 "column 1: expected a letter A to Z, a number, a function, '-' or '(' here\n"
+                 "  \ufeffA+B\n  ^ U+FEFF, a character that shows as nothing\n"},
+        TRunCase{"ZeroWidthSpaceIsNamed",
+                 {"A+\u200bB"},
+                 2,
+                 "",
+                 "\n  A+\u200bB\n    ^ U+200B, a character that shows as nothing\n"},
+        TRunCase{"NoBreakSpaceIsNamed",
+                 {"A+\u00a0B"},
+                 2,
+                 "",
+                 "\n  A+\u00a0B\n    ^ U+00A0, a blank that is not a space\n"},
+        TRunCase{"ControlCharactersOfAnOptionAreNotEchoed",
+                 {"--digits", "1\x1b[2J", "A"},
+                 2,
+                 "",
+                 "not '1?[2J': '?' is not a digit\n"},
+        TRunCase{"ControlCharactersOfAnUnknownOptionAreNotEchoed",
+                 {"--\x1b[2J\x07", "A"},
+                 2,
+                 "",
+                 "unknown option '--?[2J?'"},
+        TRunCase{"SmallestCharactersOfEachLengthAreRead",
+                 {"A\u0080\u0800\U00010000"},
+                 2,
+                 "",
+                 "\n  A?\u0800\U00010000\n   ^ U+0080, a character that cannot be shown\n"},
         TRunCase{"CaretUnderWideCharacters",
                  {Repeated("\u4e2d", 400)},
                  2,
@@ -258,13 +334,47 @@ INSTANTIATE_TEST_SUITE_P(
         TRunCase{"NoArgument", {}, 2, "", "expected a FORMULA"},
         TRunCase{"ButtonZeroIsAConstant", {"0"}, 0, "f(1,2,3,4,5,6,7,8,9)=0\n", ""},
         TRunCase{"TwoArguments", {"1", "2"}, 2, "", "expected one FORMULA"},
-        TRunCase{"UnknownOption", {"--fast", "1"}, 2, "", "unknown option '--fast'"},
+        TRunCase{"UnknownOption", {"--fast", "1"}, 2, "", "unknown option '--fast'\n"},
+        TRunCase{"FormulaOfMinusSignsNeedsDoubleDash",
+                 {"-----A=1"},
+                 2,
+                 "",
+                 "unknown option '-----A=1'; a formula that starts with '--' goes after the "
+                 "argument '--', as in ninesum-cli -- '-----A=1'\n"},
+        TRunCase{"RepeatedOption",
+                 {"--below", "5", "--below", "6", "A"},
+                 2,
+                 "",
+                 "--below is given twice: give each option once\n"},
+        TRunCase{"RepeatedMode", {"--whole", "A", "--whole"}, 2, "", "--whole is given twice"},
+        TRunCase{"BuiltInFormulaOverOtherDigits",
+                 {"--digits", "0-5", "3"},
+                 2,
+                 "",
+                 "ninesum-cli: --digits does not apply to the built-in formula 3, whose letters A "
+                 "to I take the digits 1 to 9; to search its formula over other digits, type it: "
+                 "'(A/B)*C+(D/E)*F+(G/H)*I=?'\n"},
+        TRunCase{"BuiltInFormulaWithLeadingZeros",
+                 {"--leading-zeros", " 1"},
+                 2,
+                 "",
+                 "--leading-zeros does not apply to the built-in formula 1"},
         TRunCase{"BelowWithoutNumber", {"1", "--below"}, 2, "", "--below needs a number"},
         TRunCase{"BelowNotANumber", {"--below", "ten", "1"}, 2, "", "finite decimal number"},
         TRunCase{"BelowInfinite", {"--below", "1e5000", "1"}, 2, "", "finite decimal number"},
         TRunCase{"WholeAndEvery", {"--whole", "--every", "1"}, 2, "", "cannot be combined"},
         TRunCase{"BelowWithWhole", {"--whole", "--below", "5", "1"}, 2, "", "--below applies"}),
     [](const testing::TestParamInfo<TRunCase>& info) { return info.param.Name; });
+
+// An ASCII terminal cannot show a character beyond ASCII, which still counts as one column.
+TEST(Cli, ShowsCharactersBeyondAsciiAsQuestionMarksInTheCLocale) {
+  const TCliResult result = RunCli({"A\u00e9+\u00e9B"}, "", {"LC_ALL=C"});
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_NE(result.Err.find("at column 2: expected an operator"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("\n  A?+?B\n   ^ U+00E9, a character that cannot be shown\n"),
+            std::string::npos)
+      << result.Err;
+}
 
 TEST(Cli, HelpNamesEveryButtonFormula) {
   const TCliResult result = RunCli({"--help"});
@@ -576,8 +686,23 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "the puzzle has 4 letters, each a different digit, but there are only 3 digits"},
-        TRunCase{"BadDigits", {"--digits", "1-x", "A = B"}, 2, "", "--digits needs digits"},
+        TRunCase{"MoreLettersThanOneDigit",
+                 {"--digits", "5", "A < B"},
+                 2,
+                 "",
+                 "the puzzle has 2 letters, each a different digit, but there is only 1 digit\n"},
+        TRunCase{"BadDigits",
+                 {"--digits", "1-x", "A = B"},
+                 2,
+                 "",
+                 "--digits needs digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) or both "
+                 "(1-4,7), not '1-x': 'x' is not a digit\n"},
         TRunCase{"DigitsTwice", {"--digits", "1-5,3", "A = B"}, 2, "", "the digit 3 comes twice"},
+        TRunCase{"DigitsGivenTwice",
+                 {"--digits", "0-9", "--digits", "1-5", "A = B"},
+                 2,
+                 "",
+                 "--digits is given twice"},
         TRunCase{"BackwardsDigits", {"--digits", "9-1", "A = B"}, 2, "", "runs backwards"},
         TRunCase{"UnknownFunction",
                  {"cbrt(A) = 2"},
@@ -639,6 +764,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--below", "-5", "J/K - L"},
                  0,
                  "f(J,K,L)=X\nf(2,1,8)=-6\nf(2,1,9)=-7\n",
+                 ""},
+        TRunCase{"FormulaOverAToIWithOtherDigitsTakesItsLetters",
+                 {"--whole", "--digits", "1-3", "C^2"},
+                 0,
+                 "f(C)=X\nf(1)=1\nf(2)=4\nf(3)=9\n",
+                 ""},
+        TRunCase{"FormulaOverAToIWithTheDigits1To9KeepsTheNineLetters",
+                 {"--below", "5", "--digits", "1-9", "C^2"},
+                 0,
+                 "f(1,3,2,4,5,6,7,8,9)=4\nf(2,3,1,4,5,6,7,8,9)=1\n",
                  ""},
         TRunCase{"EveryValueOverOtherDigits",
                  {"--every", "--digits", "1,3", "J/K"},
@@ -710,6 +845,77 @@ TEST(Cli, ShowsNoProgressWhereNobodyWatches) {
   shortRun.Arguments = {"1"};
   shortRun.ErrorOnTerminal = true;
   EXPECT_EQ(RunCli(shortRun).Err, "") << "a short run on a terminal shows nothing either";
+}
+
+// A puzzle of many solutions, each decided in exact arithmetic, written as they are found: it
+// runs for seconds.
+const std::vector<std::string> LongPuzzle = {"ABCDEFGHI^40/ABCDEFGHI^39 = ABCDEFGHI"};
+
+struct TStopCase {
+  std::string Name;
+  std::vector<std::string> Arguments;
+  int Signal;
+  // Where the lines go and the summary that names the signal: standard output for a puzzle,
+  // standard error beside a listing.
+  bool SummaryOnOutput;
+  std::string Summary;
+};
+
+class CliStopped : public testing::TestWithParam<TStopCase> {};
+
+// Stopped once its first lines are out, the program writes every line it found whole, says how
+// far it got, and ends by the signal.
+TEST_P(CliStopped, WritesWhatItFoundAndEndsByTheSignal) {
+  const TStopCase& c = GetParam();
+  TCliCall call;
+  call.Arguments = c.Arguments;
+  call.Signal = c.Signal;
+  call.SignalWhen = "\n";
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 128 + c.Signal) << result.Err;
+  std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_FALSE(lines.empty());
+  if (c.SummaryOnOutput) {
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(lines.back().rfind(c.Summary, 0), 0u) << lines.back();
+    lines.pop_back();
+  } else {
+    EXPECT_EQ(result.Err.rfind("ninesum-cli: " + c.Summary, 0), 0u) << result.Err;
+  }
+  for (const std::string& line : lines)
+    ASSERT_TRUE(line.rfind("f(", 0) == 0 && line.find(')') != std::string::npos) << line;
+  EXPECT_EQ(result.Out.back(), '\n') << "the last line is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CliStopped,
+    testing::Values(TStopCase{"PuzzleByCtrlC", LongPuzzle, SIGINT, true,
+                              "Stopped by SIGINT after "},
+                    TStopCase{"ListingOverOtherDigitsBySigterm",
+                              {"--whole", "--digits", "0-9", "ABCDEFGHIJ^40/ABCDEFGHIJ^39"},
+                              SIGTERM,
+                              false,
+                              "Stopped by SIGTERM after "},
+                    TStopCase{"NineLetterListingByCtrlC",
+                              {"--exact", "--below", "1e30", "ABCDEFGHI^20/ABCDEFGHI^19"},
+                              SIGINT,
+                              false,
+                              "Stopped by SIGINT after "}),
+    [](const testing::TestParamInfo<TStopCase>& info) { return info.param.Name; });
+
+TEST(Cli, StoppedOnATerminalTakesTheProgressAwayFirst) {
+  TCliCall call;
+  call.Arguments = LongPuzzle;
+  call.ErrorOnTerminal = true;
+  call.Signal = SIGINT;
+  call.SignalWhen = " assignments, about ";
+  const TCliResult result = RunCli(call);
+  EXPECT_EQ(result.Status, 128 + SIGINT);
+  EXPECT_EQ(result.Err.substr(result.Err.size() - 4), "\r\033[K") << "the line is taken away";
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Stopped by SIGINT after ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" of 362,880 assignments ("), std::string::npos) << lines.back();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -11,9 +11,9 @@
 
 #include "exact/analysis.h"
 #include "exact/bounds.h"
-#include "puzzle/check.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
+#include "puzzle/check.h"
 #include "search/formulas.h"
 #include "search/search.h"
 

@@ -561,7 +561,7 @@ class PuzzleWindowTest : public QObject {
         << ""
         << "Digits"
         << "expected digits from 0 to 9 as a range (0-9), a list (0,2,4,6,8) or both (1-4,7), "
-           "not '1-x': '1-x'"
+           "not '1-x': 'x' is not a digit"
         << -1 << QStringList{"--digits", "1-x", "A = B"};
     QTest::newRow("more letters than digits")
         << "A + B = CD"
@@ -636,6 +636,28 @@ class PuzzleWindowTest : public QObject {
     if (auto* line = qobject_cast<TMarkedLineEdit*>(edit)) QCOMPARE(line->Mark(), -1);
   }
 
+  // A message that quotes a long word keeps to the window's width: the word is shortened in the
+  // middle, the whole message is the label's tooltip, and the window never grows by itself.
+  void ALongWordInAMessageNeverWidensTheWindow() {
+    const int width = Form->width();
+    auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
+    const QString word(100, 'q');
+    Type(edit, word);
+    auto* label = Form->findChild<QLabel*>("ConditionsMessage");
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->toolTip().contains("unknown word '" + word + "'"),
+             qPrintable(label->toolTip()));
+    QVERIFY2(label->text().contains("unknown word '" + QString(19, 'q') + "\u2026q") &&
+                 !label->text().contains(QString(40, 'q')),
+             qPrintable(label->text()));
+    QApplication::processEvents();
+    QCOMPARE(Form->width(), width);
+    QVERIFY(Form->minimumSizeHint().width() <= width);
+    edit->clear();
+    QApplication::processEvents();
+    QCOMPARE(Form->width(), width);
+  }
+
   void NothingToSolveWhileTheConditionsAreBlank() {
     auto* edit = Form->findChild<TMarkedTextEdit*>("ConditionsEdit");
     QVERIFY(edit->toPlainText().isEmpty());
@@ -665,6 +687,7 @@ class PuzzleWindowTest : public QObject {
     QTest::mouseClick(solve, Qt::LeftButton);
     QVERIFY(Form->IsSearching());
     QVERIFY(cancel->isVisible() && progress->isVisible());
+    QCOMPARE(QApplication::focusWidget(), cancel);
     QVERIFY(!solve->isEnabled());
     QVERIFY(!edit->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 30000);

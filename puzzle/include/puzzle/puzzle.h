@@ -70,9 +70,9 @@ std::vector<int> ReadDigits(std::string_view text);
 TAssignmentSpace PuzzleSpace(const TPuzzle& puzzle, const std::vector<int>& digits,
                              bool leadingZeros);
 
-// The assignments of a formula whose value is searched: the letters A to I as always where it
-// uses no other, and its own letters where it does; the same digits and leading zeros as a
-// puzzle's. Throws TTooFewDigits.
+// The assignments of a formula whose value is searched: the letters A to I over the digits 1 to
+// 9 as always where it uses no other letters and `digits` are those, and otherwise the letters
+// it uses; the same digits and leading zeros as a puzzle's. Throws TTooFewDigits.
 TAssignmentSpace FormulaSpace(const TFormula& formula, const std::vector<int>& digits,
                               bool leadingZeros);
 

@@ -3,12 +3,32 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 namespace ninesum {
+namespace detail {
+
+// The time a search has left at the rate it works now: over the last Window seconds, since the
+// cost of an assignment can change from one part of the search to the next.
+class TRate {
+ public:
+  static constexpr double Window = 10;
+  // A count of assignments done, `seconds` after the start; each later than the one before.
+  void Add(double seconds, std::int64_t done);
+  // The seconds the rest of `total` takes at that rate; 0 before any rate is known.
+  double SecondsLeft(std::int64_t total) const;
+
+ private:
+  // The counts of the window, and the last one before it.
+  std::deque<std::pair<double, std::int64_t>> Samples = {{0, 0}};
+};
+
+}  // namespace detail
 
 // Counts the assignments done. Once a search has run for a second, a line on standard error says
-// how many of how many are done and about how long the rest will take, redrawn a few times a
-// second; nothing is shown where standard error is no terminal.
+// how many of how many are done and about how long the rest will take at the present rate,
+// redrawn a few times a second; nothing is shown where standard error is no terminal.
 class TProgress {
  public:
   explicit TProgress(std::int64_t total);
@@ -34,6 +54,7 @@ class TProgress {
   std::int64_t Done = 0;
   const bool Terminal;
   bool Shown = false;
+  detail::TRate Rate;
   const TClock::time_point Start;
   TClock::time_point LastShown;
 };

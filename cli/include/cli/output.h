@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "progress.h"
+#include "cli/progress.h"
 #include "search/search.h"
 
 namespace ninesum {

@@ -1,0 +1,24 @@
+// Stopping a search on SIGINT (Ctrl-C) or SIGTERM, so that what it found is written first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ninesum {
+
+// From then on the first SIGINT or SIGTERM only asks the search to stop (see StopSignal); a
+// second one ends the program at once, as the signal does by default. A signal that was ignored
+// when the program started stays ignored.
+void CatchStopSignals();
+
+// The signal that asked the search to stop, or 0 while none has. Read from the search's
+// progress: the handler itself does nothing but note it.
+int StopSignal();
+
+// Ends the program by the signal that asked it to stop, as if it had not been caught.
+[[noreturn]] void EndByStopSignal();
+
+// How a stopped search reads: "Stopped by SIGINT after 1,234 of 362,880 assignments (0 %)".
+std::string StoppedAfter(std::int64_t done, std::int64_t total);
+
+}  // namespace ninesum
