@@ -2,7 +2,6 @@
 #include "app/solutiontable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <numeric>
 #include <utility>
 
@@ -20,15 +19,6 @@ std::string CsvField(const std::string& text) {
     quoted += c;
   }
   return quoted + "\"";
-}
-
-// An extended value with 21 significant digits, as answers without an exact value print, with
-// '.' as the decimal point whatever the locale.
-std::string PlainDecimal(Extended value) {
-  char text[64];
-  const std::to_chars_result written =
-      std::to_chars(std::begin(text), std::end(text), value, std::chars_format::general, 21);
-  return std::string(text, written.ptr);
 }
 
 // By the extended values, and where they are equal by the exact ones, those without first: an
@@ -132,7 +122,8 @@ std::string TSolutionTable::PlainCell(std::size_t row, int column) const {
     return std::to_string(Rows.Digits[row * letters + static_cast<std::size_t>(column)]);
   if (!Rows.Answers.empty()) {
     const TAnswerValue& answer = Rows.Answers[row];
-    if (!answer.Exact) return PlainDecimal(answer.Plain);
+    if (answer.NoValue != TNoValue::None) return FormatAnswer(answer);
+    if (!answer.Exact) return DecimalText(answer.Plain, ".");
     return answer.Exact->IsWhole() ? answer.Exact->ToGroupedInteger("") : answer.Exact->ToString();
   }
   return FormatWhole(Rows.Values[row], "");

@@ -26,6 +26,7 @@
 #include "search/grouped.h"
 #include "search/search.h"
 #include "search/space.h"
+#include "session/session.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ TFormula ParseArgument(const std::string& text, const char* what) {
 struct TStopped {
   std::int64_t Done;
 };
-
-std::string HexadecimalOf(Extended value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%La", value);
-  return text;
-}
 
 template <class Evaluate>
 int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
@@ -107,7 +102,7 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
       break;
     case TMode::Every:
       search.ForEachAssignment(evaluate, [&](const TDigitValues& digits, Extended value) {
-        output.Line(FormatAssignment(digits) + "=" + HexadecimalOf(value));
+        output.Line(FormatAssignment(digits) + "=" + HexadecimalText(value));
       });
       break;
     case TMode::Exact: {
@@ -154,7 +149,7 @@ int ListValues(const TOptions& options, const TFormula& formula, const TAssignme
         formula, space, listing, options.Below.value_or(InitialBest),
         [&](const TLetterValues& values, Extended value) {
           const std::string shown =
-              mode == TMode::Every ? HexadecimalOf(value) : FormatWhole(value);
+              mode == TMode::Every ? HexadecimalText(value) : FormatWhole(value);
           output.Line(FormatAssignment(values, space) + "=" + shown, mode == TMode::Listing);
         },
         [&](std::int64_t assignments) {
@@ -316,8 +311,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, TOutput& output) {
     return ExitUsage;
   } catch (const TUnparsed& unparsed) {
     const TMarkedFormula marked = MarkFormula(unparsed.Text, unparsed.Error.Position);
-    ReportError(output, std::string("the ") + unparsed.What + " does not parse at column " +
-                            std::to_string(marked.Column) + ": " + unparsed.Error.what() + "\n" +
+    ReportError(output, UnparsedMessage(unparsed.What, marked.Column, unparsed.Error) + "\n" +
                             marked.Marked);
     return ExitUsage;
   } catch (const TTooFewDigits& error) {

@@ -40,18 +40,6 @@ class TRecordingList : public TResultList {
   std::vector<std::string>& Lines;
 };
 
-// 21 significant digits with the locale's decimal point, which a separator '.' beside it cannot
-// be mistaken for, and the lossless hexadecimal form.
-std::string DecimalText(Extended value) {
-  char decimal[64], hexadecimal[64];
-  std::snprintf(decimal, sizeof decimal, "%.21Lg", value);
-  std::snprintf(hexadecimal, sizeof hexadecimal, "%La", value);
-  std::string text = decimal;
-  const std::size_t point = text.find('.');
-  if (point != std::string::npos) text.replace(point, 1, UserDecimalPoint());
-  return text + " (" + hexadecimal + ")";
-}
-
 // Whether every literal is exactly its extended value, so that an extended evaluation without an
 // inexact result is exact as it stands.
 bool LiteralsExact(const TFormula& formula) {
@@ -371,7 +359,8 @@ std::string FormatExactReport(const TExactReport& report) {
   if (report.FirstMiss) {
     text += "First miss: " + FormatAssignment(report.FirstMiss->Assignment) + " is exactly " +
             report.FirstMiss->ExactValue.ToGroupedInteger(UserThousandsSeparator()) +
-            ", in extended arithmetic " + DecimalText(report.FirstMiss->ExtendedValue) + "\n";
+            ", in extended arithmetic " + DecimalText(report.FirstMiss->ExtendedValue) + " (" +
+            HexadecimalText(report.FirstMiss->ExtendedValue) + ")\n";
   }
   if (report.ListsAgree()) {
     text += "The list is the same as exact arithmetic gives.\n";

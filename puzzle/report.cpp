@@ -9,15 +9,6 @@
 namespace ninesum {
 namespace {
 
-std::string DecimalText(Extended value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.21Lg", value);
-  std::string decimal = text;
-  const std::size_t point = decimal.find('.');
-  if (point != std::string::npos) decimal.replace(point, 1, UserDecimalPoint());
-  return decimal;
-}
-
 std::string ExactText(const TRational& value) {
   return value.IsWhole() ? value.ToGroupedInteger(UserThousandsSeparator()) : value.ToString();
 }

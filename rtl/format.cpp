@@ -185,4 +185,21 @@ const std::string& UserDecimalPoint() {
   return point;
 }
 
+std::string DecimalText(Extended value, std::string_view point) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.21Lg", value);
+  std::string decimal = text;
+  const std::size_t dot = decimal.find('.');
+  if (dot != std::string::npos) decimal.replace(dot, 1, point);
+  return decimal;
+}
+
+std::string DecimalText(Extended value) { return DecimalText(value, UserDecimalPoint()); }
+
+std::string HexadecimalText(Extended value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%La", value);
+  return text;
+}
+
 }  // namespace ninesum

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/puzzlesearch.h"
+#include "session/session.h"
 
 namespace ninesum {
 

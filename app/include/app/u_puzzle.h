@@ -3,7 +3,7 @@
 // summary above it.
 //
 // The layout (u_puzzle.ui) holds the fields, the buttons and the results. As the user types,
-// ReadPuzzle (puzzlesearch.h) reads the fields: a field that does not parse has its place marked
+// ReadPuzzle (session/session.h) reads the fields: a field that does not parse has its place marked
 // and its message beside it, and Solve stays disabled until every field reads. Solve hands the
 // search to a thread of its own, which runs RunSearch while a timer shows its progress; Cancel or
 // Escape asks it to stop, and what it found goes into a TSolutionTable either way. The fields
@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/puzzlesearch.h"
+#include "session/session.h"
 
 namespace Ui {
 class TPuzzleForm;

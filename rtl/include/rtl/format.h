@@ -22,6 +22,14 @@ std::string FormatWhole(Extended value);
 std::string FormatCount(std::int64_t count);
 std::string FormatCount(std::int64_t count, std::string_view one, std::string_view many);
 
+// An extended value with 21 significant digits, which read back as the same value, and `point`
+// as the decimal point; inf, -inf and nan as they are.
+std::string DecimalText(Extended value, std::string_view point);
+// The same with the user's decimal point.
+std::string DecimalText(Extended value);
+// An extended value in C's lossless hexadecimal form, as printf's %La prints it.
+std::string HexadecimalText(Extended value);
+
 // Digits grouped by three from the right, with `separator` between the groups.
 std::string GroupDigits(std::string_view digits, std::string_view separator);
 

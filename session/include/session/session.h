@@ -1,10 +1,10 @@
-// The search behind the puzzle window, without Qt: what the window's fields ask for, and running
-// it to rows of digits with their values and a summary.
+// A search of the user's own, as both front ends take it: what the fields of a puzzle ask for,
+// running it to rows of digits with their values and a summary, and the words for what is wrong.
 //
 // ReadPuzzle reads the fields as the user types them, the conditions one to a line, and says
-// what is wrong with each field in the words of ninesum-cli, or hands back a search ready to run.
-// RunSearch runs it on the calling thread and can be stopped by its progress; the window calls it
-// on a thread of its own.
+// what is wrong with each field in the words that ninesum-cli uses too, or hands back a search
+// ready to run. RunSearch runs it on the calling thread and can be stopped by its progress; the
+// window calls it on a thread of its own.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/formula.h"
@@ -64,6 +65,11 @@ struct TReadFields {
 };
 
 TReadFields ReadPuzzle(const TPuzzleFields& fields);
+
+// What is said of a formula or an answer (`what`) that does not parse, with the column of the
+// place the error names, from 1.
+std::string UnparsedMessage(std::string_view what, std::size_t column,
+                            const TFormulaSyntaxError& error);
 
 // The rows a search found, in search order: each row's digits, one for each of Letters, and its
 // answer or value, where the search gives one.

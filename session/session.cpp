@@ -1,5 +1,5 @@
-// Reading the puzzle window's fields into a search, and running it.
-#include "app/puzzlesearch.h"
+// Reading the fields of a puzzle into a search, and running it.
+#include "session/session.h"
 
 #include <algorithm>
 #include <exception>
@@ -27,10 +27,9 @@ std::size_t ColumnOf(std::string_view text, std::size_t position) {
   return column;
 }
 
-// The message ninesum-cli gives for a formula or an answer that does not parse.
-std::string Unparsed(const char* what, std::string_view text, const TFormulaSyntaxError& error) {
-  return std::string("the ") + what + " does not parse at column " +
-         std::to_string(ColumnOf(text, error.Position)) + ": " + error.what();
+std::string Unparsed(std::string_view what, std::string_view text,
+                     const TFormulaSyntaxError& error) {
+  return UnparsedMessage(what, ColumnOf(text, error.Position), error);
 }
 
 struct TLine {
@@ -146,6 +145,13 @@ void KeepWholeRows(TSearchRows& rows) {
 
 }  // namespace
 
+std::string UnparsedMessage(std::string_view what, std::size_t column,
+                            const TFormulaSyntaxError& error) {
+  std::string message = "the ";
+  message.append(what).append(" does not parse at column ");
+  return message + std::to_string(column) + ": " + error.what();
+}
+
 TReadFields ReadPuzzle(const TPuzzleFields& fields) {
   TReadFields read;
   std::vector<TFormula> conditions;
@@ -170,6 +176,12 @@ TReadFields ReadPuzzle(const TPuzzleFields& fields) {
       TPuzzle puzzle;
       puzzle.Conditions = std::move(conditions);
       puzzle.Answer = std::move(answer);
+      if (const std::uint32_t letters = puzzle.AnswerOnlyLetters()) {
+        read.Problems.push_back({TPuzzleField::Answer,
+                                 AnswerOnlyLettersMessage(Trimmed(fields.Answer), letters),
+                                 std::nullopt});
+        return read;
+      }
       TAssignmentSpace space = PuzzleSpace(puzzle, digits, fields.LeadingZeros);
       read.Request = TSearchRequest{TSearchMode::EverySolution, std::move(puzzle), std::nullopt,
                                     std::move(space)};

@@ -1,0 +1,111 @@
+// What both front ends do with a search of the user's own: the fields read into a search or a
+// problem with each, and the search run to rows and a summary, the nine letters the fast way.
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ninesum {
+namespace {
+
+struct TFieldsCase {
+  std::string Name;
+  TPuzzleFields Fields;
+  TPuzzleField Field;
+  std::string Message;
+  std::optional<std::size_t> Position;
+};
+
+class SessionFields : public testing::TestWithParam<TFieldsCase> {};
+
+TEST_P(SessionFields, SayWhatIsWrongWithEachField) {
+  const TFieldsCase& c = GetParam();
+  const TReadFields read = ReadPuzzle(c.Fields);
+  EXPECT_FALSE(read.Request.has_value());
+  ASSERT_EQ(read.Problems.size(), 1u);
+  EXPECT_EQ(read.Problems[0].Field, c.Field);
+  EXPECT_EQ(read.Problems[0].Message, c.Message);
+  EXPECT_EQ(read.Problems[0].Position, c.Position);
+}
+
+TPuzzleFields Fields(std::string conditions, std::string digits = "1-9", std::string answer = "") {
+  TPuzzleFields fields;
+  fields.Conditions = std::move(conditions);
+  fields.Digits = std::move(digits);
+  fields.Answer = std::move(answer);
+  return fields;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, SessionFields,
+    testing::Values(
+        // The column counts characters: é is two bytes.
+        TFieldsCase{"UnparsedOnItsLine", Fields("A = 1\né+*B"), TPuzzleField::Conditions,
+                    "line 2: the formula does not parse at column 1: expected a letter A to Z, a "
+                    "number, a function, '-' or '(' here",
+                    6},
+        TFieldsCase{"NumberAmongConditions", Fields("A < B\nA + B"), TPuzzleField::Conditions,
+                    "line 2: 'A + B' is a number, and a puzzle needs conditions such as A + B = C",
+                    std::nullopt},
+        TFieldsCase{"ConditionAsAnswer", Fields("A < B", "1-9", "A = B"), TPuzzleField::Answer,
+                    "the answer 'A = B' is a condition, not a number", std::nullopt},
+        TFieldsCase{"LetterOnlyInTheAnswer", Fields("A < B", "1-9", "AZ"), TPuzzleField::Answer,
+                    "the answer 'AZ' uses the letter Z, which no condition uses; an answer is "
+                    "made from the digits of a solution",
+                    std::nullopt},
+        TFieldsCase{"TooFewDigits", Fields("A < B and B < C", "1-2"), TPuzzleField::Digits,
+                    "the puzzle has 3 letters, each a different digit, but there are only 2 "
+                    "digits",
+                    std::nullopt}),
+    [](const testing::TestParamInfo<TFieldsCase>& info) { return info.param.Name; });
+
+TEST(SessionFields, SayHowTheWordsOfAFormulaThatDoesNotParseRead) {
+  try {
+    TFormula::Parse("A+*B");
+    FAIL() << "parsed";
+  } catch (const TFormulaSyntaxError& error) {
+    EXPECT_EQ(UnparsedMessage("formula", 3, error),
+              "the formula does not parse at column 3: expected a letter A to Z, a number, a "
+              "function, '-' or '(' here");
+  }
+}
+
+TSearchOutcome Searched(const TPuzzleFields& fields) {
+  const TReadFields read = ReadPuzzle(fields);
+  EXPECT_TRUE(read.Problems.empty()) << read.Problems[0].Message;
+  return RunSearch(*read.Request, [](std::int64_t, std::int64_t) { return true; });
+}
+
+// The lines of ninesum-cli 3: formula 3's caption lists its new smallest whole values.
+TEST(SessionSearch, ListsTheNineLettersFallingValuesAsTheCommandLineDoes) {
+  const TSearchOutcome outcome = Searched(Fields("(A/B)*C+(D/E)*F+(G/H)*I"));
+  ASSERT_EQ(outcome.Rows.Count(), 5u);
+  const std::vector<std::uint8_t> last(outcome.Rows.Digits.end() - 9, outcome.Rows.Digits.end());
+  EXPECT_EQ(last, (std::vector<std::uint8_t>{1, 4, 5, 2, 8, 7, 3, 9, 6}));
+  EXPECT_EQ(outcome.Rows.Values, (std::vector<Extended>{17, 13, 11, 8, 5}));
+  EXPECT_EQ(outcome.Summary,
+            "5 new smallest whole values among 362,880 assignments; the smallest is 5");
+}
+
+TEST(SessionSearch, StopsWhereTheProgressSaysSoAndSaysHowFarItGot) {
+  const TReadFields read = ReadPuzzle(Fields("A/BC+D/EF+G/HI"));
+  int told = 0;
+  const TSearchOutcome outcome =
+      RunSearch(*read.Request, [&](std::int64_t, std::int64_t) { return ++told < 3; });
+  EXPECT_TRUE(outcome.Cancelled);
+  EXPECT_EQ(outcome.Summary.rfind("Cancelled after ", 0), 0u) << outcome.Summary;
+}
+
+TEST(SessionSearch, NamesTheAssignmentWhereAnErrorStoppedIt) {
+  const TSearchOutcome outcome = Searched(Fields("A/(B-B)"));
+  EXPECT_EQ(outcome.Summary.rfind("Floating point division by zero", 0), 0u) << outcome.Summary;
+  EXPECT_NE(outcome.Summary.find("at the assignment f(1,2,3,4,5,6,7,8,9)"), std::string::npos)
+      << outcome.Summary;
+}
+
+}  // namespace
+}  // namespace ninesum
