@@ -824,7 +824,9 @@ TEST(Cli, ReportsTheFirstMissInTheLocalesNumbers) {
 }
 
 // A run of about two seconds: every value is exactly whole, so each one needs exact arithmetic.
-const std::vector<std::string> LongRun = {"--exact", "ABCDEFGHI^20/ABCDEFGHI^19"};
+// Some seconds even on a fast machine, so that the progress, shown after the first second, shows.
+const std::vector<std::string> LongRun = {
+    "--exact", "ABCDEFGHI^20/ABCDEFGHI^19 + ABCDEFGHI^30/ABCDEFGHI^29 + ABCDEFGHI^25/ABCDEFGHI^24"};
 
 TEST(Cli, ShowsTheProgressOfALongRunOnATerminal) {
   TCliCall call;
