@@ -72,10 +72,10 @@ class TExactTally {
     Count(passes, exactlyWhole);
     if (exactlyWhole && !passes) {
       ++Report.Missed;
-      if (exactValue < TRational::FromExtended(ExtendedBest)) ++Report.MissesBelowBest;
+      if (exactValue < TRational::FromExtended(ExtendedBest.Value)) ++Report.MissesBelowBest;
       if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
     }
-    if (passes && value < ExtendedBest) ExtendedBest = value;
+    ExtendedBest.Offer(value);
     if (!exactlyWhole || !(exactValue < ExactBest)) return false;
     Report.ExactList.push_back(FormatAssignment(digits) + "=" +
                                exactValue.ToGroupedInteger(UserThousandsSeparator()));
@@ -85,7 +85,7 @@ class TExactTally {
 
   TExactReport Report;
   // The smallest values of the two lists so far, or the starting best.
-  Extended ExtendedBest;
+  TBestWholeValue ExtendedBest;
   TRational ExactBest;
 };
 
@@ -170,7 +170,7 @@ class TBoundedCheck {
   bool Screen(const TBounded& result) {
     const Extended value = result.Value;
     const bool passes = PassesWholeTest(value);
-    if (passes && value < Tally.ExtendedBest) return true;  // a line of the list
+    if (Tally.ExtendedBest.Admits(value)) return true;  // a line of the list
     switch (SettleOf(result)) {
       case TSettled::NotWhole:
         Tally.Count(passes, false);

@@ -225,9 +225,7 @@ TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSp
     report.Stopped = !progress(report.Assignments);
     return !report.Stopped;
   };
-  TDigitPicks picks{};
-  int firstChanged = 0;
-  ForEachGroup(group, picks, firstChanged);
+  space.ForEachGroup(group);
   return report;
 }
 

@@ -42,6 +42,7 @@
 #include "search/error.h"
 #include "search/formulas.h"
 #include "search/group.h"
+#include "search/space.h"
 
 namespace ninesum {
 
@@ -294,9 +295,7 @@ class TFormulaSearch {
       groupStart += GroupSize;
       return true;
     };
-    TDigitPicks picks = {};
-    int firstChanged = 0;
-    ForEachGroup(group, picks, firstChanged);
+    TAssignmentSpace::NineLetters().ForEachGroup(group);
     if (checkedWay) return;
     if (ErrorRaised()) {
       backToClear(AssignmentCount, 0);

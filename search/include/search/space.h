@@ -8,6 +8,7 @@
 
 #include "combo/combo.h"
 #include "search/assignment.h"
+#include "search/group.h"
 
 namespace ninesum {
 
@@ -49,6 +50,16 @@ class TAssignmentSpace {
       if (!whole) return false;
     }
     return true;
+  }
+
+  // The nine-letter space's fast way (see search/group.h): calls group(picks, firstChanged) for
+  // its groups of six assignments in order, as long as it returns true; returns whether it went
+  // to the end. Only where IsNineLetters().
+  template <class Group>
+  bool ForEachGroup(Group group) const {
+    TDigitPicks picks = {};
+    int firstChanged = 0;
+    return ninesum::ForEachGroup(group, picks, firstChanged);
   }
 
   // The assignments fall into parts, one for each digit of the first letter, which together are
