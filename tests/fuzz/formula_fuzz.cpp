@@ -15,12 +15,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "exact/bounds.h"
 #include "exact/arithmetic.h"
+#include "exact/bounds.h"
 #include "exact/rational.h"
 #include "formula/formula.h"
 #include "rtl/fpu.h"
+#include "search/group.h"
+#include "search/grouped.h"
+#include "search/lookup.h"
 
 namespace {
 
@@ -179,6 +183,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// The fast way's group of six, looked up in tables, against a full evaluation of each of its
+// orders: the same bits, for the first group and one that changes from the fourth digit on.
+void CheckGroupedEvaluation(const TFormula& formula) {
+  if ((formula.Letters() >> TLookupPlan::SearchLetters) != 0) return;
+  TGroupedFormulaEvaluator grouped(formula);
+  TFormulaEvaluator full(formula);
+  ClearFloatingPointErrors();
+  grouped.Tabulate();
+  for (const auto& [picks, firstChanged] :
+       {std::pair{TDigitPicks{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+        std::pair{TDigitPicks{1, 2, 3, 9, 5, 4, 6, 7, 8}, 3}}) {
+    TGroupedFormulaEvaluator::TGroupValues values;
+    grouped.EvaluateGroup(picks, firstChanged, values);
+    for (int order = 0; order < GroupSize; ++order) {
+      TDigitValues digits;
+      for (int k = 0; k < 6; ++k) digits[k] = picks[k];
+      for (int k = 0; k < 3; ++k) digits[6 + k] = picks[6 + GroupOrders[order][k]];
+      if (!SameBits(values[order], full.Evaluate(digits)))
+        Fail("the grouped evaluation gives the bits of a full one");
+    }
+  }
+  ClearFloatingPointErrors();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   TFormula formula;
@@ -189,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   CheckReadsBack(formula);
+  CheckGroupedEvaluation(formula);
 
   TFormulaEvaluator incremental(formula), full(formula);
   TBoundedEvaluator bounded(formula);
