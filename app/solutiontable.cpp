@@ -22,8 +22,10 @@ std::string CsvField(const std::string& text) {
 }
 
 // By the extended values, and where they are equal by the exact ones, those without first: an
-// order over all answers even where only some have an exact value.
+// order over all answers even where only some have an exact value. Answers with no value come
+// last, by their reason, and their extended stand-ins, which may be NaNs, are never compared.
 bool Less(const TAnswerValue& a, const TAnswerValue& b) {
+  if (a.NoValue != TNoValue::None || b.NoValue != TNoValue::None) return a.NoValue < b.NoValue;
   if (a.Plain != b.Plain) return a.Plain < b.Plain;
   if (a.Exact.has_value() != b.Exact.has_value()) return !a.Exact;
   return a.Exact && *a.Exact < *b.Exact;

@@ -789,6 +789,13 @@ class PuzzleWindowTest : public QObject {
         << "ABC" << 2 << QStringList{"134", "365", "519", "596", "673", "750", "827", "904", "981"}
         << QStringList{"750", "981", "673", "134", "904", "365", "596", "827", "519"}
         << QStringList{"519", "827", "596", "365", "134", "904", "673", "981", "750"};
+    // sqrt(A-B-1) where A + B < 3 over 0 to 3: answers without a value, whose extended stand-ins
+    // are NaNs, come after all the others.
+    const QString none = "no value: a square root is of a negative number";
+    QTest::newRow("answers without a value")
+        << QStringList{"A + B < 3"} << "0-3"
+        << "sqrt(A-B-1)" << 2 << QStringList{none, none, "0", "1"}
+        << QStringList{"0", "1", none, none} << QStringList{none, none, "1", "0"};
     // Enough rows that an unstable sort would mix up those with the same B.
     QTest::newRow("many ties") << QStringList{"A < B"} << "1-9"
                                << "AB" << 1
@@ -833,6 +840,10 @@ class PuzzleWindowTest : public QObject {
     QTest::newRow("an answer of five digits") << QStringList{"SEND + MORE = MONEY"} << "0-9"
                                               << "MONEY"
                                               << "D,E,M,N,O,R,S,Y,MONEY\n7,5,1,6,0,8,9,2,10652\n";
+    QTest::newRow("an answer without a value")
+        << QStringList{"A + B = 3"} << "0-3"
+        << "A/B"
+        << "A,B,A/B\n0,3,0\n1,2,1/2\n2,1,2\n3,0,no value: a divisor is 0\n";
     QTest::newRow("fractions") << QStringList{"A + B = 5"} << "1-4"
                                << "A/B"
                                << "A,B,A/B\n1,4,1/4\n2,3,2/3\n3,2,3/2\n4,1,4\n";
