@@ -95,7 +95,7 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
     }
     case TMode::Whole:
       search.ForEachAssignment(
-          evaluate, [](Extended value) { return PassesWholeTest(value); },
+          evaluate, TWholeScreen{&NoBound, true},
           [&](const TDigitValues& digits, Extended value) {
             output.Line(FormatResultLine(digits, value));
           });

@@ -1,6 +1,8 @@
 // Searching a formula's values over any letters and digits.
 #include "puzzle/values.h"
 
+#include <utility>
+
 #include "combo/combo.h"
 #include "rtl/fpu.h"
 #include "search/best.h"
@@ -25,18 +27,20 @@ bool SearchNineLetters(const TFormula& formula, TValueListing listing, Extended 
     if (progress && !progress(done)) throw TStopped{};
   };
   TBestWholeValue best(startingBest);
-  // The screen sees a group's values before any of them is visited, so the visit decides again.
-  const auto listed = [&](Extended value) {
-    return listing == TValueListing::Every ||
-           (listing == TValueListing::EveryWhole ? PassesWholeTest(value) : best.Admits(value));
+  const auto visitListed = [&](const TDigitValues& digits, Extended value) {
+    // The screen sees a group's values before any of them is visited, so the visit decides again.
+    if (listing == TValueListing::NewSmallest && !best.Offer(value)) return;
+    visit(LettersOf(digits), value);
   };
   try {
-    search.ForEachAssignment(TGroupedFormulaEvaluator(formula), listed,
-                             [&](const TDigitValues& digits, Extended value) {
-                               if (listing == TValueListing::NewSmallest && !best.Offer(value))
-                                 return;
-                               visit(LettersOf(digits), value);
-                             });
+    TGroupedFormulaEvaluator evaluate(formula);
+    if (listing == TValueListing::Every) {
+      search.ForEachAssignment(std::move(evaluate), visitListed);
+    } else {
+      const TWholeScreen screen{listing == TValueListing::NewSmallest ? &best.Value : &NoBound,
+                                true};
+      search.ForEachAssignment(std::move(evaluate), screen, visitListed);
+    }
   } catch (const TStopped&) {
     return false;
   }

@@ -52,4 +52,20 @@ class TBestWholeValue {
   Extended Value;
 };
 
+// The screen of a listing of whole values as data, so that the fast way's evaluator can apply it
+// while the value it tests is still in registers: a value below *Below that, where Whole is set,
+// passes the whole-number test. Below points at the best value so far, which the listing lowers
+// as it goes, or at infinity.
+struct TWholeScreen {
+  const Extended* Below;
+  bool Whole;
+
+  [[gnu::always_inline]] bool operator()(Extended value) const {
+    return Whole ? TBestWholeValue::IsNewSmallest(value, *Below) : value < *Below;
+  }
+};
+
+// Above every finite value, for a screen of every whole value.
+inline constexpr Extended NoBound = std::numeric_limits<Extended>::infinity();
+
 }  // namespace ninesum

@@ -58,6 +58,9 @@ void TGroupedEvaluator<TArithmetic>::Tabulate() {
   Compact = true;
   for (std::size_t slot = digitNumbers; slot < Values.size() && Compact; ++slot)
     Compact = TCompactForm<TArithmetic>::Compress(Values[slot], CompactValues[slot]);
+  LateKernels.clear();
+  for (const TLookupPlan::TStep& step : Plan.LateSteps())
+    LateKernels.push_back(Compact ? KernelOf<true>(step) : KernelOf<false>(step));
 }
 
 template <class TArithmetic>
@@ -110,15 +113,16 @@ template <class TArithmetic>
 template <bool InCompact, TOperation Operation,
           typename TGroupedEvaluator<TArithmetic>::TRead LeftRead,
           typename TGroupedEvaluator<TArithmetic>::TRead RightRead>
-void TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step,
-                                                  const TDigitPicks& picks,
-                                                  const TLastDigits& last,
-                                                  TNumber* target) const {
+unsigned TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step,
+                                                      const TDigitPicks& picks,
+                                                      const TLastDigits& last, TNumber* target,
+                                                      const TWholeScreen* screen) const {
   const TNumber leftOnce = Fetch<InCompact>(step.Left, picks);
   const TNumber rightOnce = Fetch<InCompact>(step.Right, picks);
   const std::uint32_t leftSlot = step.Left.StayingSlot(picks);
   const std::uint32_t rightSlot = step.Right.StayingSlot(picks);
   TNumber value{};
+  unsigned accepted = 0;
   ForEachOrder([&](auto order) {
     if (!step.PerPair || order % 2 == 0) {
       const TNumber left = ReadAt<InCompact, LeftRead, order>(step.Left, leftSlot, last, leftOnce);
@@ -130,52 +134,66 @@ void TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step
         value = ApplyOperation<TArithmetic, Operation>(left, right);
       }
     }
+    if (screen != nullptr && !(*screen)(value)) return;
     target[order] = value;
+    accepted |= 1u << order;
   });
+  return accepted;
 }
 
 template <class TArithmetic>
 template <bool InCompact>
-void TGroupedEvaluator<TArithmetic>::LateValues(const TLookupPlan::TStep& step,
-                                                const TDigitPicks& picks,
-                                                const TLastDigits& last,
-                                                TNumber* target) const {
-  const auto withRead = [](TRead read, auto action) {
-    switch (read) {
-      case TRead::Once:
-        return action(std::integral_constant<TRead, TRead::Once>{});
-      case TRead::Lookup:
-        return action(std::integral_constant<TRead, TRead::Lookup>{});
-      case TRead::Lane:
-        return action(std::integral_constant<TRead, TRead::Lane>{});
-    }
-  };
+typename TGroupedEvaluator<TArithmetic>::TLateKernel TGroupedEvaluator<TArithmetic>::KernelOf(
+    const TLookupPlan::TStep& step) {
   if constexpr (std::is_same_v<TNumber, Extended>) {
+    const auto withRead = [](TRead read, auto action) {
+      switch (read) {
+        case TRead::Once:
+          return action(std::integral_constant<TRead, TRead::Once>{});
+        case TRead::Lookup:
+          return action(std::integral_constant<TRead, TRead::Lookup>{});
+        case TRead::Lane:
+          break;
+      }
+      return action(std::integral_constant<TRead, TRead::Lane>{});
+    };
     // The comparisons share one way, which compares as the step says.
     const TOperation shared = IsComparison(step.Operation) ? TOperation::Equal : step.Operation;
-    WithOperation(shared, [&](auto operation) {
+    return WithOperation(shared, [&](auto operation) -> TLateKernel {
       if constexpr (!IsComparison(operation.value) || operation.value == TOperation::Equal) {
-        withRead(ReadOf(step.Left), [&](auto left) {
-          withRead(ReadOf(step.Right), [&](auto right) {
-            LateValuesOf<InCompact, operation.value, left.value, right.value>(step, picks, last,
-                                                                             target);
+        return withRead(ReadOf(step.Left), [&](auto left) {
+          return withRead(ReadOf(step.Right), [&](auto right) -> TLateKernel {
+            return &TGroupedEvaluator::LateValuesOf<InCompact, operation.value, left.value,
+                                                    right.value>;
           });
         });
+      } else {
+        return nullptr;
       }
     });
   } else {
-    // Larger numbers live in memory whatever the code, so their operands are read first, which
-    // keeps this evaluator a fraction of the code.
-    TNumber left[GroupSize], right[GroupSize];
-    ReadAtOrders<InCompact>(step.Left, picks, last, left);
-    ReadAtOrders<InCompact>(step.Right, picks, last, right);
-    WithOperation(step.Operation, [&](auto operation) {
-      for (int order = 0; order < GroupSize; order += step.PerPair ? 2 : 1) {
-        target[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
-        if (step.PerPair) target[order + 1] = target[order];
-      }
-    });
+    return &TGroupedEvaluator::LateValuesRead<InCompact>;
   }
+}
+
+// Larger numbers than extended ones live in memory whatever the code, so their operands are read
+// first, which keeps this evaluator a fraction of the code.
+template <class TArithmetic>
+template <bool InCompact>
+unsigned TGroupedEvaluator<TArithmetic>::LateValuesRead(const TLookupPlan::TStep& step,
+                                                        const TDigitPicks& picks,
+                                                        const TLastDigits& last, TNumber* target,
+                                                        const TWholeScreen*) const {
+  TNumber left[GroupSize], right[GroupSize];
+  ReadAtOrders<InCompact>(step.Left, picks, last, left);
+  ReadAtOrders<InCompact>(step.Right, picks, last, right);
+  WithOperation(step.Operation, [&](auto operation) {
+    for (int order = 0; order < GroupSize; order += step.PerPair ? 2 : 1) {
+      target[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
+      if (step.PerPair) target[order + 1] = target[order];
+    }
+  });
+  return AllOrders;
 }
 
 template <class TArithmetic>
@@ -203,34 +221,54 @@ void TGroupedEvaluator<TArithmetic>::ReadAtOrders(const TLookupPlan::TOperand& o
 
 template <class TArithmetic>
 template <bool InCompact>
-void TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& picks, int firstChanged,
-                                                     TNumber* values) {
+unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& picks,
+                                                         int firstChanged, TNumber* values,
+                                                         const TWholeScreen* screen) {
   for (const TLookupPlan::TStep& step : Plan.EarlyStepsAfterChange(firstChanged))
     Values[step.Result.Offset] = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
                                                     Fetch<InCompact>(step.Right, picks));
   const TLastDigits last = {picks[6], picks[7], picks[8]};
   const std::vector<TLookupPlan::TStep>& late = Plan.LateSteps();
-  for (std::size_t index = 0; index < late.size(); ++index) {
-    TNumber* const target = index + 1 < late.size() ? Lanes.data() + index * GroupSize : values;
-    LateValues<InCompact>(late[index], picks, last, target);
-  }
-  if (!late.empty()) return;
+  for (std::size_t index = 0; index + 1 < late.size(); ++index)
+    (this->*LateKernels[index])(late[index], picks, last, Lanes.data() + index * GroupSize,
+                                nullptr);
+  if (!late.empty()) return (this->*LateKernels.back())(late.back(), picks, last, values, screen);
   // The value is a lookup or stays the same within the group.
   const TLookupPlan::TOperand& result = Plan.Result();
   const TNumber once = Fetch<InCompact>(result, picks);
   const std::uint32_t slot = result.StayingSlot(picks);
+  unsigned accepted = 0;
   ForEachOrder([&](auto order) {
-    values[order] = ReadOf(result) == TRead::Once
-                        ? once
-                        : ReadAt<InCompact, TRead::Lookup, order>(result, slot, last, once);
+    const TNumber value = ReadOf(result) == TRead::Once
+                              ? once
+                              : ReadAt<InCompact, TRead::Lookup, order>(result, slot, last, once);
+    if constexpr (std::is_same_v<TNumber, Extended>) {
+      if (screen != nullptr && !(*screen)(value)) return;
+    }
+    values[order] = value;
+    accepted |= 1u << order;
   });
+  return accepted;
 }
 
 template <class TArithmetic>
 void TGroupedEvaluator<TArithmetic>::EvaluateGroup(const TDigitPicks& picks, int firstChanged,
                                                    TGroupValues& values) {
-  if (Compact) return EvaluateGroupIn<true>(picks, firstChanged, values.data());
-  EvaluateGroupIn<false>(picks, firstChanged, values.data());
+  if (Compact) {
+    EvaluateGroupIn<true>(picks, firstChanged, values.data(), nullptr);
+  } else {
+    EvaluateGroupIn<false>(picks, firstChanged, values.data(), nullptr);
+  }
+}
+
+template <class TArithmetic>
+unsigned TGroupedEvaluator<TArithmetic>::ScreenGroup(const TDigitPicks& picks, int firstChanged,
+                                                     const TWholeScreen& screen,
+                                                     TGroupValues& values)
+requires std::is_same_v<TNumber, Extended>
+{
+  if (Compact) return EvaluateGroupIn<true>(picks, firstChanged, values.data(), &screen);
+  return EvaluateGroupIn<false>(picks, firstChanged, values.data(), &screen);
 }
 
 }  // namespace ninesum

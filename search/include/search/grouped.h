@@ -10,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "formula/formula.h"
 #include "search/assignment.h"
+#include "search/best.h"
 #include "search/group.h"
 #include "search/lookup.h"
 
@@ -72,8 +74,13 @@ class TGroupedEvaluator {
   void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values);
 
   // The same, calling screen(value) for each order in turn; returns which it accepted, order k at
-  // bit k.
+  // bit k, with their values in `values` (the others are left as they were, for a TWholeScreen).
+  // A TWholeScreen is applied as each value is computed.
+  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, const TWholeScreen& screen,
+                       TGroupValues& values)
+  requires std::is_same_v<TNumber, Extended>;
   template <class Screen>
+  requires(!std::is_same_v<std::remove_cvref_t<Screen>, TWholeScreen>)
   unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
                        TGroupValues& values) {
     EvaluateGroup(picks, firstChanged, values);
@@ -92,15 +99,29 @@ class TGroupedEvaluator {
   enum class TRead { Once, Lookup, Lane };
 
   void Compute(const TFormula::TStep& step);
+  static constexpr unsigned AllOrders = (1u << GroupSize) - 1;
+  // Inlined whole but for the late steps' kernels: the early steps are a handful of operations.
+  // Returns which orders the screen accepted, all where there is none.
   template <bool InCompact>
-  void EvaluateGroupIn(const TDigitPicks& picks, int firstChanged, TNumber* values);
-  // A late step's values at each order of the group into `target`.
+  [[gnu::flatten]] unsigned EvaluateGroupIn(const TDigitPicks& picks, int firstChanged,
+                                            TNumber* values, const TWholeScreen* screen);
+  // What computes a late step's values at each order of the group into `target`: one function
+  // for each operation and way of reading each operand, chosen once for each step. With a
+  // screen, it keeps only the values the screen accepts and returns which; without, all.
+  using TLateKernel = unsigned (TGroupedEvaluator::*)(const TLookupPlan::TStep& step,
+                                                      const TDigitPicks& picks,
+                                                      const TLastDigits& last, TNumber* target,
+                                                      const TWholeScreen* screen) const;
   template <bool InCompact>
-  void LateValues(const TLookupPlan::TStep& step, const TDigitPicks& picks,
-                  const TLastDigits& last, TNumber* target) const;
+  static TLateKernel KernelOf(const TLookupPlan::TStep& step);
+  template <bool InCompact>
+  unsigned LateValuesRead(const TLookupPlan::TStep& step, const TDigitPicks& picks,
+                          const TLastDigits& last, TNumber* target,
+                          const TWholeScreen* screen) const;
   template <bool InCompact, TOperation Operation, TRead LeftRead, TRead RightRead>
-  void LateValuesOf(const TLookupPlan::TStep& step, const TDigitPicks& picks,
-                    const TLastDigits& last, TNumber* target) const;
+  unsigned LateValuesOf(const TLookupPlan::TStep& step, const TDigitPicks& picks,
+                        const TLastDigits& last, TNumber* target,
+                        const TWholeScreen* screen) const;
   // An operand's value at each order of the group.
   template <bool InCompact>
   void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,
@@ -126,6 +147,8 @@ class TGroupedEvaluator {
   bool Compact = false;
   // Each late step's values at the orders of a group: they stay only for the group.
   std::vector<TNumber> Lanes;
+  // Each late step's kernel, for the tables as Tabulate left them.
+  std::vector<TLateKernel> LateKernels;
 };
 
 // The fast way's evaluator of formulas in extended arithmetic.

@@ -103,10 +103,16 @@ class TFormulaSearch {
   // before stay either way.
   template <class Evaluate>
   void Run(Evaluate evaluate, TResultList& list, Extended startingBest = InitialBest) {
-    Run(
-        evaluate, list, startingBest,
-        [&](const auto& result) { return IsCandidate(ExtendedValueOf(result)); },
-        [](const TDigitValues&, const auto&) {});
+    const auto nothing = [](const TDigitValues&, const auto&) {};
+    using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
+    if constexpr (std::is_same_v<TResult, Extended>) {
+      // As data, so that an evaluator can screen each value as it computes it.
+      Run(evaluate, list, startingBest, TWholeScreen{&BestValue, true}, nothing);
+    } else {
+      Run(
+          evaluate, list, startingBest,
+          [&](const TResult& result) { return IsCandidate(ExtendedValueOf(result)); }, nothing);
+    }
   }
 
   // The same with screen(result) and visit(digits, result) seeing the assignments beside it, as
