@@ -284,8 +284,10 @@ class TUniformlyBounded {
     Evaluate.EvaluateGroup(picks, firstChanged, Plain);
     unsigned accepted = 0;
     for (int order = 0; order < GroupSize; ++order) {
-      values[order] = {Plain[order], Bound};
-      accepted |= static_cast<unsigned>(screen(values[order])) << order;
+      const TBounded value{Plain[order], Bound};
+      if (!screen(value)) continue;
+      values[order] = value;
+      accepted |= 1u << order;
     }
     return accepted;
   }
