@@ -95,7 +95,7 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
     }
     case TMode::Whole:
       search.ForEachAssignment(
-          evaluate, TWholeScreen{&NoBound, true},
+          evaluate, TValueScreen{TValueScreen::TKind::WholeBelow, &NoBound},
           [&](const TDigitValues& digits, Extended value) {
             output.Line(FormatResultLine(digits, value));
           });

@@ -194,19 +194,18 @@ void Step(TJudge& judge, TSolveReport& report, const TLetterValues& values, int 
 
 // The nine letters A to I over the digits 1 to 9 go the fast way. The first condition's screen
 // values, looked up in tables and found a group of six assignments at a time (search/group.h),
-// are those of its evaluation one by one, bit for bit. Where `closed` shows that the first
-// condition is false both exactly and in extended arithmetic, Step would only count the
+// are those of its evaluation one by one, bit for bit. Where `open` does not take a value, the
+// first condition is false both exactly and in extended arithmetic, and Step would only count the
 // assignment. Every other assignment is judged by Step in full, in the same order.
-template <class Screening, class Closed>
+template <class Screening, class Open>
 TSolveReport SolveNineLettersScreened(const TPuzzle& puzzle, const TAssignmentSpace& space,
-                                      Screening screening, Closed closed,
+                                      Screening screening, const Open& open,
                                       const TSolutionVisit& visit, const TSolveProgress& progress) {
   TJudge judge(puzzle, space);
   screening.Tabulate();
   TSolveReport report;
   std::int64_t nextProgress = ProgressEvery;
   typename Screening::TGroupValues screened;
-  const auto open = [&](const auto& value) { return !closed(value); };
   const auto group = [&](TDigitPicks& picks, int firstChanged) {
     const unsigned opened = screening.ScreenGroup(picks, firstChanged, open, screened);
     for (int order = 0; order < GroupSize; ++order) {
@@ -241,17 +240,14 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
   if (const std::optional<TFormulaComparison> comparison = first.AsComparison()) {
     const double bound = UniformBound(comparison->Difference, NineLetterRange);
     if (std::isfinite(bound)) {
-      const auto closed = [&](Extended difference) {
-        return std::fabs(difference) > bound &&
-               !Holds(comparison->Operation, difference, Extended{0});
-      };
+      const TValueScreen open{TValueScreen::TKind::Open, nullptr, bound, comparison->Operation};
       return SolveNineLettersScreened(puzzle, space,
-                                      TGroupedFormulaEvaluator(comparison->Difference),
-                                      closed, visit, progress);
+                                      TGroupedFormulaEvaluator(comparison->Difference), open,
+                                      visit, progress);
     }
   }
-  const auto closed = [](const TBounded& truth) { return truth.IsKnown() && truth.Value == 0; };
-  return SolveNineLettersScreened(puzzle, space, TGroupedBoundedEvaluator(first), closed, visit,
+  const auto open = [](const TBounded& truth) { return !truth.IsKnown() || truth.Value != 0; };
+  return SolveNineLettersScreened(puzzle, space, TGroupedBoundedEvaluator(first), open, visit,
                                   progress);
 }
 

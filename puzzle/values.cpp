@@ -37,8 +37,8 @@ bool SearchNineLetters(const TFormula& formula, TValueListing listing, Extended 
     if (listing == TValueListing::Every) {
       search.ForEachAssignment(std::move(evaluate), visitListed);
     } else {
-      const TWholeScreen screen{listing == TValueListing::NewSmallest ? &best.Value : &NoBound,
-                                true};
+      const TValueScreen screen{TValueScreen::TKind::WholeBelow,
+                                listing == TValueListing::NewSmallest ? &best.Value : &NoBound};
       search.ForEachAssignment(std::move(evaluate), screen, visitListed);
     }
   } catch (const TStopped&) {

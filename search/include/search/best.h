@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
+#include "formula/formula.h"
 #include "rtl/extended.h"
 
 namespace ninesum {
@@ -52,16 +54,32 @@ class TBestWholeValue {
   Extended Value;
 };
 
-// The screen of a listing of whole values as data, so that the fast way's evaluator can apply it
-// while the value it tests is still in registers: a value below *Below that, where Whole is set,
-// passes the whole-number test. Below points at the best value so far, which the listing lowers
-// as it goes, or at infinity.
-struct TWholeScreen {
-  const Extended* Below;
-  bool Whole;
+// The few screens of the fast way as data, so that its evaluator can apply one while the value it
+// tests is still in registers. Below points at the best value so far, which a listing lowers as
+// it goes, or at NoBound.
+struct TValueScreen {
+  enum class TKind : std::uint8_t {
+    Below,       // a value below *Below
+    WholeBelow,  // a new smallest whole value, below *Below
+    // A difference of two sides whose comparison, within Bound of the exact difference, the
+    // extended value does not settle as false.
+    Open,
+  };
+  TKind Kind;
+  const Extended* Below = nullptr;
+  double Bound = 0;
+  TOperation Comparison = TOperation::Equal;
 
   [[gnu::always_inline]] bool operator()(Extended value) const {
-    return Whole ? TBestWholeValue::IsNewSmallest(value, *Below) : value < *Below;
+    switch (Kind) {
+      case TKind::Below:
+        return value < *Below;
+      case TKind::WholeBelow:
+        return TBestWholeValue::IsNewSmallest(value, *Below);
+      case TKind::Open:
+        break;
+    }
+    return !(std::fabs(value) > Bound) || Holds(Comparison, value, Extended{0});
   }
 };
 

@@ -116,7 +116,7 @@ template <bool InCompact, TOperation Operation,
 unsigned TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& step,
                                                       const TDigitPicks& picks,
                                                       const TLastDigits& last, TNumber* target,
-                                                      const TWholeScreen* screen) const {
+                                                      const TValueScreen* screen) const {
   const TNumber leftOnce = Fetch<InCompact>(step.Left, picks);
   const TNumber rightOnce = Fetch<InCompact>(step.Right, picks);
   const std::uint32_t leftSlot = step.Left.StayingSlot(picks);
@@ -183,7 +183,7 @@ template <bool InCompact>
 unsigned TGroupedEvaluator<TArithmetic>::LateValuesRead(const TLookupPlan::TStep& step,
                                                         const TDigitPicks& picks,
                                                         const TLastDigits& last, TNumber* target,
-                                                        const TWholeScreen*) const {
+                                                        const TValueScreen*) const {
   TNumber left[GroupSize], right[GroupSize];
   ReadAtOrders<InCompact>(step.Left, picks, last, left);
   ReadAtOrders<InCompact>(step.Right, picks, last, right);
@@ -223,7 +223,7 @@ template <class TArithmetic>
 template <bool InCompact>
 unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& picks,
                                                          int firstChanged, TNumber* values,
-                                                         const TWholeScreen* screen) {
+                                                         const TValueScreen* screen) {
   for (const TLookupPlan::TStep& step : Plan.EarlyStepsAfterChange(firstChanged))
     Values[step.Result.Offset] = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
                                                     Fetch<InCompact>(step.Right, picks));
@@ -263,7 +263,7 @@ void TGroupedEvaluator<TArithmetic>::EvaluateGroup(const TDigitPicks& picks, int
 
 template <class TArithmetic>
 unsigned TGroupedEvaluator<TArithmetic>::ScreenGroup(const TDigitPicks& picks, int firstChanged,
-                                                     const TWholeScreen& screen,
+                                                     const TValueScreen& screen,
                                                      TGroupValues& values)
 requires std::is_same_v<TNumber, Extended>
 {

@@ -74,13 +74,13 @@ class TGroupedEvaluator {
   void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values);
 
   // The same, calling screen(value) for each order in turn; returns which it accepted, order k at
-  // bit k, with their values in `values` (the others are left as they were, for a TWholeScreen).
-  // A TWholeScreen is applied as each value is computed.
-  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, const TWholeScreen& screen,
+  // bit k, with their values in `values` (the others are left as they were, for a TValueScreen).
+  // A TValueScreen is applied as each value is computed.
+  unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, const TValueScreen& screen,
                        TGroupValues& values)
   requires std::is_same_v<TNumber, Extended>;
   template <class Screen>
-  requires(!std::is_same_v<std::remove_cvref_t<Screen>, TWholeScreen>)
+  requires(!std::is_same_v<std::remove_cvref_t<Screen>, TValueScreen>)
   unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
                        TGroupValues& values) {
     EvaluateGroup(picks, firstChanged, values);
@@ -104,24 +104,24 @@ class TGroupedEvaluator {
   // Returns which orders the screen accepted, all where there is none.
   template <bool InCompact>
   [[gnu::flatten]] unsigned EvaluateGroupIn(const TDigitPicks& picks, int firstChanged,
-                                            TNumber* values, const TWholeScreen* screen);
+                                            TNumber* values, const TValueScreen* screen);
   // What computes a late step's values at each order of the group into `target`: one function
   // for each operation and way of reading each operand, chosen once for each step. With a
   // screen, it keeps only the values the screen accepts and returns which; without, all.
   using TLateKernel = unsigned (TGroupedEvaluator::*)(const TLookupPlan::TStep& step,
                                                       const TDigitPicks& picks,
                                                       const TLastDigits& last, TNumber* target,
-                                                      const TWholeScreen* screen) const;
+                                                      const TValueScreen* screen) const;
   template <bool InCompact>
   static TLateKernel KernelOf(const TLookupPlan::TStep& step);
   template <bool InCompact>
   unsigned LateValuesRead(const TLookupPlan::TStep& step, const TDigitPicks& picks,
                           const TLastDigits& last, TNumber* target,
-                          const TWholeScreen* screen) const;
+                          const TValueScreen* screen) const;
   template <bool InCompact, TOperation Operation, TRead LeftRead, TRead RightRead>
   unsigned LateValuesOf(const TLookupPlan::TStep& step, const TDigitPicks& picks,
                         const TLastDigits& last, TNumber* target,
-                        const TWholeScreen* screen) const;
+                        const TValueScreen* screen) const;
   // An operand's value at each order of the group.
   template <bool InCompact>
   void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,

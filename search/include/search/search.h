@@ -107,7 +107,7 @@ class TFormulaSearch {
     using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
     if constexpr (std::is_same_v<TResult, Extended>) {
       // As data, so that an evaluator can screen each value as it computes it.
-      Run(evaluate, list, startingBest, TWholeScreen{&BestValue, true}, nothing);
+      Run(evaluate, list, startingBest, TValueScreen{TValueScreen::TKind::WholeBelow, &BestValue}, nothing);
     } else {
       Run(
           evaluate, list, startingBest,
