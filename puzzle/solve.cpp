@@ -240,7 +240,7 @@ TSolveReport SolveNineLetters(const TPuzzle& puzzle, const TAssignmentSpace& spa
   if (const std::optional<TFormulaComparison> comparison = first.AsComparison()) {
     const double bound = UniformBound(comparison->Difference, NineLetterRange);
     if (std::isfinite(bound)) {
-      const TValueScreen open{TValueScreen::TKind::Open, nullptr, bound, comparison->Operation};
+      const TValueScreen open = TValueScreen::Open(bound, comparison->Operation);
       return SolveNineLettersScreened(puzzle, space,
                                       TGroupedFormulaEvaluator(comparison->Difference), open,
                                       visit, progress);

@@ -68,7 +68,16 @@ struct TValueScreen {
   TKind Kind;
   const Extended* Below = nullptr;
   double Bound = 0;
-  TOperation Comparison = TOperation::Equal;
+  // Open: whether the comparison holds where the difference is below 0, 0 or above 0, at bits 0
+  // to 2.
+  unsigned HoldsBySign = 0;
+
+  static TValueScreen Open(double bound, TOperation comparison) {
+    unsigned holds = 0;
+    for (int sign = -1; sign <= 1; ++sign)
+      holds |= static_cast<unsigned>(Holds(comparison, Extended(sign), Extended{0})) << (sign + 1);
+    return {TKind::Open, nullptr, bound, holds};
+  }
 
   [[gnu::always_inline]] bool operator()(Extended value) const {
     switch (Kind) {
@@ -79,7 +88,9 @@ struct TValueScreen {
       case TKind::Open:
         break;
     }
-    return !(std::fabs(value) > Bound) || Holds(Comparison, value, Extended{0});
+    // A NaN is never beyond the bound, so it stays open.
+    const int sign = (value > 0) - (value < 0);
+    return !(std::fabs(value) > Bound) || ((HoldsBySign >> (sign + 1)) & 1) != 0;
   }
 };
 

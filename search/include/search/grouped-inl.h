@@ -89,26 +89,26 @@ typename TGroupedEvaluator<TArithmetic>::TRead TGroupedEvaluator<TArithmetic>::R
 
 // The last three digits at an order are arranged as GroupOrders says.
 template <class TArithmetic>
-template <bool InCompact, typename TGroupedEvaluator<TArithmetic>::TRead Read, int Order>
+template <bool InCompact, typename TGroupedEvaluator<TArithmetic>::TRead Read>
 typename TArithmetic::TNumber TGroupedEvaluator<TArithmetic>::ReadAt(
     const TLookupPlan::TOperand& operand, std::uint32_t fixedSlot, const TLastDigits& last,
-    const TNumber& once) const {
+    const TNumber& once, int order) const {
   if constexpr (Read == TRead::Once) {
     return once;
   } else if constexpr (Read == TRead::Lookup) {
-    return Load<InCompact>(
-        fixedSlot +
-        operand.LastWeights[0] * static_cast<std::uint32_t>(last[GroupOrders[Order][0]]) +
-        operand.LastWeights[1] * static_cast<std::uint32_t>(last[GroupOrders[Order][1]]) +
-        operand.LastWeights[2] * static_cast<std::uint32_t>(last[GroupOrders[Order][2]]));
+    const int* const places = GroupOrders[order];
+    return Load<InCompact>(fixedSlot +
+                           operand.LastWeights[0] * static_cast<std::uint32_t>(last[places[0]]) +
+                           operand.LastWeights[1] * static_cast<std::uint32_t>(last[places[1]]) +
+                           operand.LastWeights[2] * static_cast<std::uint32_t>(last[places[2]]));
   } else {
-    return Lanes[static_cast<std::size_t>(operand.Lane * GroupSize + Order)];
+    return Lanes[static_cast<std::size_t>(operand.Lane * GroupSize + order)];
   }
 }
 
-// The operation and the way to read each operand are constants here, so that the six orders
-// unroll with the values in registers; an operand that stays the same within the group is
-// fetched once.
+// The operation and the way to read each operand are constants here, so that each value stays
+// in registers from its operands to the screen; an operand that stays the same within the group
+// is fetched once.
 template <class TArithmetic>
 template <bool InCompact, TOperation Operation,
           typename TGroupedEvaluator<TArithmetic>::TRead LeftRead,
@@ -123,21 +123,21 @@ unsigned TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& 
   const std::uint32_t rightSlot = step.Right.StayingSlot(picks);
   TNumber value{};
   unsigned accepted = 0;
-  ForEachOrder([&](auto order) {
+  for (int order = 0; order < GroupSize; ++order) {
     if (!step.PerPair || order % 2 == 0) {
-      const TNumber left = ReadAt<InCompact, LeftRead, order>(step.Left, leftSlot, last, leftOnce);
+      const TNumber left = ReadAt<InCompact, LeftRead>(step.Left, leftSlot, last, leftOnce, order);
       const TNumber right =
-          ReadAt<InCompact, RightRead, order>(step.Right, rightSlot, last, rightOnce);
+          ReadAt<InCompact, RightRead>(step.Right, rightSlot, last, rightOnce, order);
       if constexpr (IsComparison(Operation)) {
         value = TArithmetic::Compare(step.Operation, left, right);
       } else {
         value = ApplyOperation<TArithmetic, Operation>(left, right);
       }
     }
-    if (screen != nullptr && !(*screen)(value)) return;
+    if (screen != nullptr && !(*screen)(value)) continue;
     target[order] = value;
     accepted |= 1u << order;
-  });
+  }
   return accepted;
 }
 
@@ -206,7 +206,7 @@ void TGroupedEvaluator<TArithmetic>::ReadAtOrders(const TLookupPlan::TOperand& o
     const TNumber once = Fetch<InCompact>(operand, picks);
     const std::uint32_t slot = operand.StayingSlot(picks);
     ForEachOrder([&](auto order) {
-      values[order] = ReadAt<InCompact, read.value, order>(operand, slot, last, once);
+      values[order] = ReadAt<InCompact, read.value>(operand, slot, last, once, order);
     });
   };
   switch (ReadOf(operand)) {
@@ -241,7 +241,7 @@ unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& pick
   ForEachOrder([&](auto order) {
     const TNumber value = ReadOf(result) == TRead::Once
                               ? once
-                              : ReadAt<InCompact, TRead::Lookup, order>(result, slot, last, once);
+                              : ReadAt<InCompact, TRead::Lookup>(result, slot, last, once, order);
     if constexpr (std::is_same_v<TNumber, Extended>) {
       if (screen != nullptr && !(*screen)(value)) return;
     }

@@ -126,9 +126,9 @@ class TGroupedEvaluator {
   template <bool InCompact>
   void ReadAtOrders(const TLookupPlan::TOperand& operand, const TDigitPicks& picks,
                     const TLastDigits& last, TNumber* values) const;
-  template <bool InCompact, TRead Read, int Order>
+  template <bool InCompact, TRead Read>
   TNumber ReadAt(const TLookupPlan::TOperand& operand, std::uint32_t fixedSlot,
-                 const TLastDigits& last, const TNumber& once) const;
+                 const TLastDigits& last, const TNumber& once, int order) const;
   static TRead ReadOf(const TLookupPlan::TOperand& operand);
   // An operand's value where it stays the same within the group, so that it depends on none of
   // the last three digits: a lookup from the tables, any other operand from the values.
