@@ -274,6 +274,8 @@ void Merge(TSolveReport& report, const TSolveReport& part) {
 struct TPartOutcome {
   TSolveReport Report;
   std::vector<std::uint8_t> Digits;
+  // Whether the part was searched to its end; a stop leaves the others cut short or untouched.
+  bool Complete = false;
 };
 
 TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& space,
@@ -292,7 +294,8 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
       for (std::size_t part; !stopping && (part = nextPart++) < outcomes.size();) {
         TJudge judge(puzzle, space);
         TPartOutcome& outcome = outcomes[part];
-        space.ForEachInPart(part, [&](const TLetterValues& values, int firstChanged) {
+        outcome.Complete = space.ForEachInPart(part, [&](const TLetterValues& values,
+                                                         int firstChanged) {
           if (stopping) return false;
           Step(judge, outcome.Report, values, firstChanged,
                [&](const TLetterValues& solution, const TAnswerValue*) {
@@ -328,6 +331,8 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 
+  // A stopped search reports the assignments in order up to where the first part that was cut
+  // short got, as a search by one thread would have: later parts' findings are left out.
   TSolveReport report;
   report.Stopped = stopping;
   TJudge answers(puzzle, space);
@@ -345,6 +350,7 @@ TSolveReport SolveInParallel(const TPuzzle& puzzle, const TAssignmentSpace& spac
       const TAnswerValue answer = answers.AnswerAt(values);
       visit(values, &answer);
     }
+    if (!outcome.Complete) break;
   }
   return report;
 }

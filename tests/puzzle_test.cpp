@@ -683,6 +683,32 @@ INSTANTIATE_TEST_SUITE_P(Puzzles, NineLetterSolve, testing::ValuesIn(NineLetterC
                            return info.param.Name;
                          });
 
+// Every assignment of ten letters is a solution, so the solutions found before a stop must be the
+// first assignments in order, one after the other, however the threads got on.
+TEST(PuzzleSolve, StoppedAmongThreadsKeepsTheSolutionsInOrderUpToWhereItGot) {
+  TPuzzle puzzle;
+  puzzle.Conditions.push_back(TFormula::Parse("ABCDEFGHIJ >= 0"));
+  const TAssignmentSpace space = PuzzleSpace(puzzle, ZeroToNine, true);
+  ASSERT_GE(space.Size(), 1000000);
+  std::vector<std::vector<int>> found;
+  int told = 0;
+  const TSolveReport report = Solve(
+      puzzle, space,
+      [&](const TLetterValues& values, const TAnswerValue*) {
+        found.emplace_back(values.begin(), values.begin() + 10);
+      },
+      [&](std::int64_t) { return ++told < 3; });
+  ASSERT_TRUE(report.Stopped);
+  EXPECT_LT(report.Assignments, space.Size());
+  EXPECT_EQ(report.Solutions, static_cast<std::int64_t>(found.size()));
+  EXPECT_EQ(report.Assignments, report.Solutions);
+  std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    ASSERT_EQ(found[k], expected) << "solution " << k;
+    std::next_permutation(expected.begin(), expected.end());
+  }
+}
+
 TEST(NineLetterSolve, StopsWhenTheProgressSaysSoWithTheSolutionsFoundUpToThere) {
   TPuzzle puzzle;
   puzzle.Conditions.push_back(TFormula::Parse("A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66"));
