@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -214,23 +215,27 @@ BENCHMARK(OtherReference<3>)->Name("OtherReference/3")->Unit(benchmark::kMillise
 BENCHMARK(OtherReference<4>)->Name("OtherReference/4")->Unit(benchmark::kMillisecond);
 BENCHMARK(OtherReference<5>)->Name("OtherReference/5")->Unit(benchmark::kMillisecond);
 
-// Runs the program with its output thrown away and waits for it to end.
-void RunProgram(const char* program, const std::string& argument) {
+// Runs the program with its output thrown away and waits for it to end; returns its peak memory
+// in MiB.
+double RunProgram(const char* program, std::vector<std::string> arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string copy = argument;
-  char* argv[] = {const_cast<char*>(program), copy.data(), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program)};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) == 0) {
+  rusage usage{};
+  if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    wait4(pid, &status, 0, &usage);
   }
   posix_spawn_file_actions_destroy(&actions);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 void Process(benchmark::State& state) {
-  for (auto _ : state) RunProgram(NINESUM_CLI, std::to_string(state.range(0)));
+  for (auto _ : state) RunProgram(NINESUM_CLI, {std::to_string(state.range(0))});
 }
 BENCHMARK(Process)
     ->DenseRange(1, BuiltInFormulaCount)
@@ -238,12 +243,28 @@ BENCHMARK(Process)
     ->UseRealTime();
 
 void BruteProcess(benchmark::State& state) {
-  for (auto _ : state) RunProgram(NINESUM_BRUTE, std::to_string(state.range(0)));
+  for (auto _ : state) RunProgram(NINESUM_BRUTE, {std::to_string(state.range(0))});
 }
 BENCHMARK(BruteProcess)
     ->DenseRange(1, BuiltInFormulaCount)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// 1,814,400 solutions among threads, each with an answer of its own: the summary lists twenty
+// and totals the rest, in memory that does not grow with them. Beside it the same solutions
+// without an answer.
+void RunManySolutions(benchmark::State& state, bool answers) {
+  std::vector<std::string> arguments = {"--digits", "0-9", "--leading-zeros"};
+  if (answers) arguments.insert(arguments.end(), {"--answer", "ABCDEFGH^9"});
+  arguments.push_back("ABCDEFGH >= 0");
+  double peak = 0;
+  for (auto _ : state) peak = RunProgram(NINESUM_CLI, arguments);
+  state.counters["peak_MiB"] = peak;
+}
+void ManyAnswers(benchmark::State& state) { RunManySolutions(state, true); }
+void ManySolutions(benchmark::State& state) { RunManySolutions(state, false); }
+BENCHMARK(ManyAnswers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(ManySolutions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 struct TMeasurement {
   double Seconds = 0;
@@ -345,6 +366,10 @@ int main(int argc, char** argv) {
              "ABC + DEF = GHIJ over 0 to 9 / ABC + DEF = GHI over 1 to 9, with every core (goal: "
              "at most 12)",
              "TenLetterPuzzle", "NineLetterPuzzle");
+  PrintRatio(reporter,
+             "1,814,400 solutions with distinct answers / the same without an answer, whole "
+             "processes (their peak memory is the counter peak_MiB above)",
+             "ManyAnswers", "ManySolutions");
   benchmark::Shutdown();
   return 0;
 }
