@@ -20,6 +20,7 @@ namespace ninesum {
 namespace {
 
 int ExitStatus = 1;
+constexpr std::size_t SearchThreadStack = 1 << 20;
 std::uintptr_t StackLowest = 0, StackHighest = 0;
 struct sigaction EarlierHandler;
 // The handler runs here, since the stack it would run on is the one that ran out.
@@ -93,6 +94,14 @@ detail::TFault detail::FaultAt(std::uintptr_t address, std::uintptr_t lowest,
 
 void EndOnExhaustion(int status) {
   ExitStatus = status;
+  // The search threads evaluate without recursion, so a small stack each leaves the memory of a
+  // process under an address-space limit to the search rather than to stacks it never uses.
+  pthread_attr_t threads;
+  if (pthread_attr_init(&threads) == 0) {
+    pthread_attr_setstacksize(&threads, SearchThreadStack);
+    pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
+  }
   std::set_new_handler(OutOfMemory);
   mp_set_memory_functions(Allocate, Reallocate, Free);
   WatchTheStack();

@@ -969,6 +969,25 @@ TEST(Cli, EndsWithAMessageWhenMemoryRunsOut) {
   EXPECT_GT(outOfMemory, 0) << "no limit was tight enough";
 }
 
+// A few megabytes beyond what the program starts in leave room for the search threads that can
+// start, and each takes little of it, so the search ends as it does without a limit.
+TEST(Cli, SearchesWithTheThreadsThatFitUnderAnAddressSpaceLimit) {
+  if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer needs far more address space";
+  const std::vector<std::string> puzzle = {"--digits", "0-9", "ABC + DEF = GHIJ"};
+  const TCliResult unlimited = RunCli(puzzle);
+  ASSERT_EQ(unlimited.Status, 0);
+  const int least = LeastAddressSpaceToStart();
+  for (const int extra : {4096, 8192}) {
+    TCliCall call;
+    call.Arguments = puzzle;
+    call.Limits = "ulimit -v " + std::to_string(least + extra);
+    const TCliResult limited = RunCli(call);
+    SCOPED_TRACE(std::to_string(extra) + " KB to spare");
+    EXPECT_EQ(limited.Status, 0) << limited.Err;
+    EXPECT_EQ(limited.Out, unlimited.Out);
+  }
+}
+
 TEST(Cli, EndsWithAMessageWhereverAnAllocationFails) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "the sanitizer brings its own allocator";
   int outOfMemory = 0;
