@@ -252,23 +252,11 @@ unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& pick
 }
 
 template <class TArithmetic>
-void TGroupedEvaluator<TArithmetic>::EvaluateGroup(const TDigitPicks& picks, int firstChanged,
-                                                   TGroupValues& values) {
-  if (Compact) {
-    EvaluateGroupIn<true>(picks, firstChanged, values.data(), nullptr);
-  } else {
-    EvaluateGroupIn<false>(picks, firstChanged, values.data(), nullptr);
-  }
-}
-
-template <class TArithmetic>
-unsigned TGroupedEvaluator<TArithmetic>::ScreenGroup(const TDigitPicks& picks, int firstChanged,
-                                                     const TValueScreen& screen,
-                                                     TGroupValues& values)
-requires std::is_same_v<TNumber, Extended>
-{
-  if (Compact) return EvaluateGroupIn<true>(picks, firstChanged, values.data(), &screen);
-  return EvaluateGroupIn<false>(picks, firstChanged, values.data(), &screen);
+unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroup(const TDigitPicks& picks,
+                                                       int firstChanged, TGroupValues& values,
+                                                       const TValueScreen* screen) {
+  if (Compact) return EvaluateGroupIn<true>(picks, firstChanged, values.data(), screen);
+  return EvaluateGroupIn<false>(picks, firstChanged, values.data(), screen);
 }
 
 }  // namespace ninesum

@@ -71,14 +71,19 @@ class TGroupedEvaluator {
   // The values of the six orders of a group into `values`, order k at index k; picks holds the
   // group's first assignment, and firstChanged the index of its first digit that differs from
   // the previous group's, 0 for the first. Needs Tabulate first.
-  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values);
+  void EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values) {
+    EvaluateGroup(picks, firstChanged, values, nullptr);
+  }
 
   // The same, calling screen(value) for each order in turn; returns which it accepted, order k at
   // bit k, with their values in `values` (the others are left as they were, for a TValueScreen).
   // A TValueScreen is applied as each value is computed.
   unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, const TValueScreen& screen,
                        TGroupValues& values)
-  requires std::is_same_v<TNumber, Extended>;
+  requires std::is_same_v<TNumber, Extended>
+  {
+    return EvaluateGroup(picks, firstChanged, values, &screen);
+  }
   template <class Screen>
   requires(!std::is_same_v<std::remove_cvref_t<Screen>, TValueScreen>)
   unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
@@ -100,6 +105,9 @@ class TGroupedEvaluator {
 
   void Compute(const TFormula::TStep& step);
   static constexpr unsigned AllOrders = (1u << GroupSize) - 1;
+  // The group with a screen applied to the extended values, or none.
+  unsigned EvaluateGroup(const TDigitPicks& picks, int firstChanged, TGroupValues& values,
+                         const TValueScreen* screen);
   // Inlined whole but for the late steps' kernels: the early steps are a handful of operations.
   // Returns which orders the screen accepted, all where there is none.
   template <bool InCompact>
