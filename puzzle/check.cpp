@@ -167,6 +167,12 @@ class TBoundedCheck {
         NearestWithin(std::ldexp(1.0, -static_cast<int>(std::ceil(denominatorBits)) - 1)),
         ExactBestAbove(startingBest) {}
 
+  // Assignments whose values the uniform bound shows not to be whole, though they fail the
+  // whole-number test too, so that they add nothing but their count.
+  void CountNotWhole(int assignments) {
+    for (int k = 0; k < assignments; ++k) Tally.Count(false, false);
+  }
+
   bool Screen(const TBounded& result) {
     const Extended value = result.Value;
     const bool passes = PassesWholeTest(value);
@@ -272,18 +278,23 @@ class TUniformlyBounded {
  public:
   using TGroupValues = std::array<TBounded, GroupSize>;
 
-  TUniformlyBounded(const TFormula& formula, double bound) : Evaluate(formula), Bound(bound) {}
+  TUniformlyBounded(const TFormula& formula, double bound, TBoundedCheck& check)
+      : Evaluate(formula), Bound(bound), Check(check) {}
 
   TBounded operator()(const TDigitValues& digits, int firstChanged) {
     return {Evaluate(digits, firstChanged), Bound};
   }
   void Tabulate() { Evaluate.Tabulate(); }
+  // The values that the bound shows not to be whole are only counted, as the check's screen
+  // would count them, while they are in registers; the others go to the screen.
   template <class Screen>
   [[gnu::flatten]] unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
-                       TGroupValues& values) {
-    Evaluate.EvaluateGroup(picks, firstChanged, Plain);
+                                        TGroupValues& values) {
+    const unsigned near = Evaluate.ScreenGroup(picks, firstChanged, NearWhole, Plain);
+    Check.CountNotWhole(GroupSize - __builtin_popcount(near));
     unsigned accepted = 0;
     for (int order = 0; order < GroupSize; ++order) {
+      if ((near >> order & 1) == 0) continue;
       const TBounded value{Plain[order], Bound};
       if (!screen(value)) continue;
       values[order] = value;
@@ -296,6 +307,8 @@ class TUniformlyBounded {
   TGroupedFormulaEvaluator Evaluate;
   TGroupedFormulaEvaluator::TGroupValues Plain;
   double Bound;
+  TValueScreen NearWhole{TValueScreen::TKind::NearWhole, nullptr, Bound};
+  TBoundedCheck& Check;
 };
 
 // A uniform bound wider than this settles too few assignments to pay for itself.
@@ -326,7 +339,7 @@ TExactReport RunExactCheck(const TFormula& formula, TFormulaSearch& search, TRes
         [&](const TDigitValues& digits, const TBounded& result) { check->Visit(digits, result); });
   };
   if (const double bound = UniformBound(formula, NineLetterRange); bound <= WidestUniformBound) {
-    run(TUniformlyBounded(formula, bound));
+    run(TUniformlyBounded(formula, bound, *check));
   } else {
     run(TGroupedBoundedEvaluator(formula));
   }

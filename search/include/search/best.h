@@ -64,6 +64,9 @@ struct TValueScreen {
     // A difference of two sides whose comparison, within Bound of the exact difference, the
     // extended value does not settle as false.
     Open,
+    // A value that passes the whole-number test or lies within Bound of a whole number, or is
+    // too large to tell: the others are not whole in exact arithmetic either.
+    NearWhole,
   };
   TKind Kind;
   const Extended* Below = nullptr;
@@ -85,6 +88,13 @@ struct TValueScreen {
         return value < *Below;
       case TKind::WholeBelow:
         return TBestWholeValue::IsNewSmallest(value, *Below);
+      case TKind::NearWhole: {
+        // Below 2^63, adding 2^63 rounds to the nearest whole number and the distance is exact.
+        const Extended magnitude = std::fabs(value);
+        if (!(magnitude < TwoTo63)) return true;
+        const Extended distance = std::fabs(magnitude - ((magnitude + TwoTo63) - TwoTo63));
+        return !(distance > Bound) || PassesWholeTest(value);
+      }
       case TKind::Open:
         break;
     }
