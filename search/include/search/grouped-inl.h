@@ -117,10 +117,12 @@ unsigned TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& 
                                                       const TDigitPicks& picks,
                                                       const TLastDigits& last, TNumber* target,
                                                       const TValueScreen* screen) const {
-  const TNumber leftOnce = Fetch<InCompact>(step.Left, picks);
-  const TNumber rightOnce = Fetch<InCompact>(step.Right, picks);
-  const std::uint32_t leftSlot = step.Left.StayingSlot(picks);
-  const std::uint32_t rightSlot = step.Right.StayingSlot(picks);
+  // Only what each way of reading needs: the value once, or the slot's part that stays.
+  const TNumber leftOnce = LeftRead == TRead::Once ? Fetch<InCompact>(step.Left, picks) : TNumber{};
+  const TNumber rightOnce =
+      RightRead == TRead::Once ? Fetch<InCompact>(step.Right, picks) : TNumber{};
+  const std::uint32_t leftSlot = LeftRead == TRead::Lookup ? step.Left.StayingSlot(picks) : 0;
+  const std::uint32_t rightSlot = RightRead == TRead::Lookup ? step.Right.StayingSlot(picks) : 0;
   TNumber value{};
   unsigned accepted = 0;
   for (int order = 0; order < GroupSize; ++order) {
