@@ -263,6 +263,13 @@ std::int64_t NumberOf(const TDigitValues& digits) {
   return number + 1;
 }
 
+// The digits A to I of an assignment by letter.
+TDigitValues NineLetters(const TLetterValues& letters) {
+  TDigitValues digits;
+  for (std::size_t k = 0; k < digits.size(); ++k) digits[k] = letters[k];
+  return digits;
+}
+
 using TValueFunction = std::function<Extended(const TDigitValues&)>;
 
 // Runtime operands, so that the compiler cannot fold the failing operations away.
@@ -378,7 +385,7 @@ TOutcome Observe(Evaluate evaluate, TSearchKind kind) {
   } catch (const TSearchError& error) {
     outcome.Error = error.what();
     outcome.ErrorAt = error.Assignment;
-    EXPECT_EQ(StateOf(SharedComboSet), reference.At(NumberOf(NineLettersOf(*error.Assignment))))
+    EXPECT_EQ(StateOf(SharedComboSet), reference.At(NumberOf(NineLetters(*error.Assignment))))
         << "the enumerator holds the failing assignment";
   }
   if (outcome.Error.empty()) {

@@ -18,16 +18,11 @@ using TLetterValues = std::array<Extended, LetterCount>;
 // The digits A to I of one assignment of the nine-letter search, in that order, as extended values.
 using TDigitValues = std::array<Extended, 9>;
 
-// The nine-letter assignment by letter, A to I from `digits` and the other letters 0; and back.
+// The nine-letter assignment by letter: A to I from `digits`, the other letters 0.
 inline TLetterValues LettersOf(const TDigitValues& digits) {
   TLetterValues letters{};
   for (std::size_t k = 0; k < digits.size(); ++k) letters[k] = digits[k];
   return letters;
-}
-inline TDigitValues NineLettersOf(const TLetterValues& letters) {
-  TDigitValues digits;
-  for (std::size_t k = 0; k < digits.size(); ++k) digits[k] = letters[k];
-  return digits;
 }
 
 }  // namespace ninesum
