@@ -46,9 +46,10 @@ struct TUnparsed {
   TFormulaSyntaxError Error;
 };
 
-TFormula ParseArgument(const std::string& text, const std::string& what, int base = 10) {
+TFormula ParseArgument(const std::string& text, const std::string& what, int base = 10,
+                       const TWildcardDigits* wildcards = nullptr) {
   try {
-    return TFormula::Parse(text, base);
+    return TFormula::Parse(text, base, wildcards);
   } catch (const TFormulaSyntaxError& error) {
     throw TUnparsed{text, what, error};
   }
@@ -292,9 +293,11 @@ int Run(TOptions options, TOutput& output) {
     return WithBuiltInFormula(
         number, [&](auto formula) { return RunSearch(options, text, formula, output); });
   }
+  const TWildcardDigits wildcards{options.Digits.value_or(DefaultDigits()), options.LeadingZeros};
   std::vector<TFormula> formulas;
   for (std::size_t k = 0; k < options.Formulas.size(); ++k)
-    formulas.push_back(ParseArgument(options.Formulas[k], places[k], options.Base.value_or(10)));
+    formulas.push_back(
+        ParseArgument(options.Formulas[k], places[k], options.Base.value_or(10), &wildcards));
   const bool puzzle =
       options.Mode ? *options.Mode == TMode::Solve : formulas[0].Kind() == TValueKind::Truth;
   if (puzzle && options.Below)

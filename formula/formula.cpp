@@ -71,7 +71,8 @@ constexpr std::size_t LiteralStackReserve = 24 * 1024;
 // the value it parsed and its kind, writing the instructions that compute it as it goes.
 class TFormulaParser {
  public:
-  TFormulaParser(std::string_view text, int base) : Text(text), Base(BaseLiteral(base)) {
+  TFormulaParser(std::string_view text, int base, const TWildcardDigits* wildcards)
+      : Text(text), Base(BaseLiteral(base)), Wildcards(wildcards) {
     Formula.RunBase = base;
   }
 
@@ -88,6 +89,12 @@ class TFormulaParser {
     if (AtClosingEquals()) Position = Text.size();
     if (!AtEnd()) FailAfterOperand();
     ReadLiteralValues();
+    if (!Sites.empty()) {
+      if (Formula.ResultKind != TValueKind::Truth)
+        Fail(Sites.front().Position,
+             "a '?' stands for a digit in a condition, and this formula is a number");
+      ChooseWildcards();
+    }
     Formula.Analyse();
     return std::move(Formula);
   }
@@ -146,6 +153,10 @@ class TFormulaParser {
       Fail(Position,
            "expected an operator here; two operands side by side are not a product: write '*'");
     if (c == ')') Fail(Position, "this ')' has no '(' before it");
+    if (c == '?')
+      Fail(Position,
+           "a '?' stands for a digit inside a number: write it next to the number's letters and "
+           "digits, as in A?7, or alone as a number of one digit");
     if (c == ',') Fail(Position, "',' separates the arguments of min, max and count only");
     if (IsComparisonStart(c))
       Fail(Position, "one comparison at a time: join two with 'and', as in A < B and B < C");
@@ -213,7 +224,8 @@ class TFormulaParser {
     SkipSpaces();
     const auto comparison = ComparisonHere();
     if (!comparison) return left;
-    if (comparison->first == TOperation::Equal && Text[AfterEquals() - 1] == '?')
+    // Where a '?' may stand for a digit, one after '=' starts a number.
+    if (!Wildcards && comparison->first == TOperation::Equal && Text[AfterEquals() - 1] == '?')
       Fail(AfterEquals(), "nothing may follow a closing '=' or '=?'");
     const std::string written(Text.substr(Position, comparison->second));
     Expect(left, TValueKind::Number, "'" + written + "'");
@@ -301,7 +313,7 @@ class TFormulaParser {
       ++Position;
       return {inside.Value, inside.Kind, opening};
     }
-    if (IsUpperCase(c) || (IsDigit(c) && DigitsBeforeALetter())) {
+    if (IsUpperCase(c) || c == '?' || (IsDigit(c) && DigitsBeforeALetter())) {
       const std::size_t start = Position;
       return {ParseRun(), TValueKind::Number, start};
     }
@@ -386,13 +398,15 @@ class TFormulaParser {
                        "is_square, is_cube and is_triangular, and 'and' and 'or' join conditions");
   }
 
-  // Whether the digits from here on run straight into a letter, as in 7L, which makes them part
-  // of a number of letters and digits rather than a literal.
+  // Whether the digits from here on run straight into a letter or a '?', as in 7L, which makes
+  // them part of a number of letters and digits rather than a literal.
   bool DigitsBeforeALetter() const {
     std::size_t at = Position;
     while (at < Text.size() && IsDigit(Text[at])) ++at;
-    return at < Text.size() && IsUpperCase(Text[at]);
+    return at < Text.size() && (IsUpperCase(Text[at]) || Text[at] == '?');
   }
+
+  static bool IsRunCharacter(char c) { return IsUpperCase(c) || IsDigit(c) || c == '?'; }
 
   // A run of letters and digits is a number whose digits are the letters' digits and the digits
   // written: ((B*10) + C)*10 + D, ((K*10) + 7)*10 + L in base 10. A first letter is a leading
@@ -401,8 +415,8 @@ class TFormulaParser {
     TValueNumber value = 0;
     TFormula::TLetterRun run;
     const int base = Formula.RunBase;
-    for (bool first = true; !AtEnd() && (IsUpperCase(Peek()) || IsDigit(Peek()));
-         first = false, ++Position) {
+    const std::size_t firstSite = Sites.size();
+    for (bool first = true; !AtEnd() && IsRunCharacter(Peek()); first = false, ++Position) {
       // The number so far times the base first, then this part, in the order that the same run
       // written out as arithmetic gives.
       const TValueNumber shifted =
@@ -413,6 +427,13 @@ class TFormulaParser {
         Formula.LetterSet |= std::uint32_t{1} << letter;
         run.Parts.push_back(letter);
         part = letter;
+      } else if (Peek() == '?') {
+        if (!Wildcards)
+          Fail(Position, "a '?' stands for a digit only in a puzzle's conditions");
+        run.Parts.push_back(TFormula::WildcardPart);
+        // A placeholder, which only the choices of digits read.
+        part = EmitConstant({});
+        Sites.push_back({part, Position, false});
       } else {
         const int digit = Peek() - '0';
         if (digit >= base)
@@ -425,10 +446,14 @@ class TFormulaParser {
       }
       value = first ? part : Emit(TOperation::Add, shifted, part);
     }
+    run.Value = value;
+    if (Sites.size() > firstSite) {
+      Sites[firstSite].Leading = run.Parts.size() > 1 && run.Parts.front() == TFormula::WildcardPart;
+      WildcardRuns.push_back({run, firstSite, Sites.size()});
+    }
     if (run.Parts.size() > 1) {
       if (run.Parts.front() < TFormula::LiteralDigit)
         Formula.LeadingLetterSet |= std::uint32_t{1} << run.Parts.front();
-      run.Value = value;
       Formula.RunList.push_back(std::move(run));
     }
     return value;
@@ -496,17 +521,324 @@ class TFormulaParser {
     std::size_t Index, Start, End;
   };
 
+  // A '?' as parsed: the value of its placeholder, where it stands, and whether it leads a
+  // number of two parts or more.
+  struct TWildcardSite {
+    TValueNumber Value;
+    std::size_t Position;
+    bool Leading;
+  };
+  // A run with a '?', of one part or more, and its sites.
+  struct TWildcardRun {
+    TFormula::TLetterRun Run;
+    std::size_t FirstSite, EndSite;
+  };
+
+  // The digits that a site may stand for.
+  std::vector<int> DigitsFor(const TWildcardSite& site) const {
+    std::vector<int> digits;
+    for (const int digit : Wildcards->Digits)
+      if (digit < Formula.RunBase && (digit != 0 || !site.Leading || Wildcards->LeadingZeros))
+        digits.push_back(digit);
+    return digits;
+  }
+
+  TValueNumber EmitWhole(std::uint64_t value) {
+    TDecimalLiteral literal{std::to_string(value), 0, static_cast<Extended>(value)};
+    Normalise(literal);
+    return EmitConstant(std::move(literal));
+  }
+
+  // Writes the program anew without '?'. Each condition between 'and' and 'or' becomes the 'or'
+  // of its copies, one for each choice of digits for its '?'s; a copy computes anew only what
+  // depends on a '?', and what does not is computed once for all. A run with '?' alone on one
+  // side of '=' is matched against the other side instead (see MatchRun).
+  void ChooseWildcards() {
+    Parsed = std::move(Formula.Program);
+    Formula.Program.clear();
+    const std::vector<TFormula::TLetterRun> runs = std::move(Formula.RunList);
+    Formula.RunList.clear();
+    const std::size_t values = TFormula::FirstResult + Parsed.size();
+    Wild.assign(values, false);
+    SiteOf.assign(values, -1);
+    RunOf.assign(values, -1);
+    WildcardRunOf.assign(values, -1);
+    SharedCopy.assign(values, NoCopy);
+    ChoiceCopy.assign(values, NoCopy);
+    ChoiceStamp.assign(values, 0);
+    GatherStamp.assign(values, 0);
+    Chosen.assign(Sites.size(), 0);
+    for (std::size_t k = 0; k < Sites.size(); ++k) SiteOf[Sites[k].Value] = static_cast<int>(k);
+    for (std::size_t k = 0; k < runs.size(); ++k) RunOf[runs[k].Value] = static_cast<int>(k);
+    for (std::size_t k = 0; k < WildcardRuns.size(); ++k)
+      WildcardRunOf[WildcardRuns[k].Run.Value] = static_cast<int>(k);
+    for (std::size_t k = 0; k < Parsed.size(); ++k) {
+      const TInstruction& code = Parsed[k];
+      const std::size_t value = TFormula::FirstResult + k;
+      Wild[value] = code.Operation == TOperation::Constant
+                        ? SiteOf[value] >= 0
+                        : Wild[code.Left] || (IsBinary(code.Operation) && Wild[code.Right]);
+    }
+    ParsedRuns = &runs;
+    InstructionLimit = Parsed.size() + MaxWildcardInstructions;
+
+    // The conditions that 'and' and 'or' join, from the result down; then the joins, operands
+    // first.
+    const auto isJoin = [&](TValueNumber value) {
+      if (value < TFormula::FirstResult) return false;
+      const TOperation operation = Parsed[value - TFormula::FirstResult].Operation;
+      return operation == TOperation::And || operation == TOperation::Or;
+    };
+    std::vector<TValueNumber> joins, pending{Formula.Result};
+    while (!pending.empty()) {
+      const TValueNumber value = pending.back();
+      pending.pop_back();
+      if (!isJoin(value)) continue;
+      joins.push_back(value);
+      pending.push_back(Parsed[value - TFormula::FirstResult].Left);
+      pending.push_back(Parsed[value - TFormula::FirstResult].Right);
+    }
+    std::sort(joins.begin(), joins.end());
+    std::vector<TValueNumber> joined(values, NoCopy);
+    const auto side = [&](TValueNumber value) {
+      return isJoin(value) ? joined[value] : Condition(value);
+    };
+    for (const TValueNumber value : joins) {
+      const TInstruction& code = Parsed[value - TFormula::FirstResult];
+      const TValueNumber left = side(code.Left);
+      joined[value] = Emit(code.Operation, left, side(code.Right));
+    }
+    Formula.Result = side(Formula.Result);
+  }
+
+  // A condition that 'and' and 'or' join: the 'or' of its copies.
+  TValueNumber Condition(TValueNumber value) {
+    if (!Wild[value]) return Copy(value);
+    // The run that is one side of '=' alone, if any, and what its digits are matched against.
+    const TWildcardRun* matched = nullptr;
+    TValueNumber other = value;
+    const TInstruction& code = Parsed[value - TFormula::FirstResult];
+    if (code.Operation == TOperation::Equal) {
+      for (const auto& [run, side] : {std::pair{code.Right, code.Left}, {code.Left, code.Right}}) {
+        const int index = WildcardRunOf[run];
+        if (index < 0 || !Matchable(WildcardRuns[static_cast<std::size_t>(index)].Run)) continue;
+        matched = &WildcardRuns[static_cast<std::size_t>(index)];
+        other = side;
+        break;
+      }
+    }
+    // The sites that the copies choose digits for.
+    std::vector<std::size_t> sites;
+    std::vector<TValueNumber> pending{other};
+    ++Gather;
+    while (!pending.empty()) {
+      const TValueNumber next = pending.back();
+      pending.pop_back();
+      if (!Wild[next] || GatherStamp[next] == Gather) continue;
+      GatherStamp[next] = Gather;
+      if (SiteOf[next] >= 0) sites.push_back(static_cast<std::size_t>(SiteOf[next]));
+      const TInstruction& operands = Parsed[next - TFormula::FirstResult];
+      if (operands.Operation == TOperation::Constant) continue;
+      pending.push_back(operands.Left);
+      if (IsBinary(operands.Operation)) pending.push_back(operands.Right);
+    }
+    std::sort(sites.begin(), sites.end());
+    std::vector<std::vector<int>> choices;
+    for (const std::size_t site : sites) choices.push_back(DigitsFor(Sites[site]));
+    const std::size_t failAt = sites.empty() ? Sites[matched->FirstSite].Position
+                                             : Sites[sites.front()].Position;
+    std::optional<TValueNumber> result;
+    std::vector<std::size_t> at(sites.size(), 0);
+    const bool none = std::any_of(choices.begin(), choices.end(),
+                                  [](const std::vector<int>& digits) { return digits.empty(); });
+    for (bool more = !none; more;) {
+      ++Choice;
+      for (std::size_t k = 0; k < sites.size(); ++k) Chosen[sites[k]] = choices[k][at[k]];
+      const TValueNumber copy = matched ? MatchRun(Copy(other), *matched) : Copy(value);
+      result = result ? Emit(TOperation::Or, *result, copy) : copy;
+      if (Formula.Program.size() > InstructionLimit)
+        Fail(failAt,
+             "the '?'s here have too many choices of digits to try each: write fewer, or write "
+             "the number with '?' alone on one side of '=', which is matched digit by digit");
+      // The next choice, the last site's digit first.
+      more = false;
+      for (std::size_t k = sites.size(); k-- > 0;) {
+        if (++at[k] < choices[k].size()) {
+          more = true;
+          break;
+        }
+        at[k] = 0;
+      }
+    }
+    return result ? *result : Emit(TOperation::Equal, EmitWhole(0), EmitWhole(1));
+  }
+
+  // Whether every value of the run fits in 64 bits, so that extended arithmetic finds its digits
+  // exactly.
+  bool Matchable(const TFormula::TLetterRun& run) const {
+    TUnsigned128 power = 1;
+    for (std::size_t k = 0; k < run.Parts.size(); ++k) {
+      power *= static_cast<TUnsigned128>(Formula.RunBase);
+      if (power > (TUnsigned128{1} << 64)) return false;
+    }
+    return true;
+  }
+
+  // Whether `value` is a value of the run for some choice of its '?'s: a whole number from 0 to
+  // base^n - 1 whose digits are the run's letters and digits where it has them, and digits that
+  // a '?' may stand for where it has a '?'. Each digit is found exactly, as
+  // (v - v % base^i) / base^i % base of v clamped to that range.
+  TValueNumber MatchRun(TValueNumber value, const TWildcardRun& pattern) {
+    const std::vector<std::uint8_t>& parts = pattern.Run.Parts;
+    const std::size_t count = parts.size();
+    const auto base = static_cast<std::uint64_t>(Formula.RunBase);
+    std::vector<std::uint64_t> powers{1};
+    while (powers.size() < count) powers.push_back(powers.back() * base);
+    const std::uint64_t highest = powers.back() * (base - 1) + (powers.back() - 1);
+    const TValueNumber clamped =
+        Emit(TOperation::Maximum, Emit(TOperation::Minimum, value, EmitWhole(highest)),
+             EmitWhole(0));
+    TValueNumber holds = Emit(TOperation::Equal, value, clamped);
+    const auto also = [&](TValueNumber truth) { holds = Emit(TOperation::And, holds, truth); };
+    also(Emit(TOperation::Equal, Emit(TOperation::Remainder, clamped, EmitWhole(1)),
+              EmitWhole(0)));
+    std::size_t site = pattern.FirstSite;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t place = count - 1 - k;
+      const std::uint8_t part = parts[k];
+      std::vector<int> digits;
+      if (part == TFormula::WildcardPart) {
+        digits = DigitsFor(Sites[site++]);
+        if (digits.size() == base) continue;
+      }
+      TValueNumber digit = clamped;
+      if (place > 0) {
+        const TValueNumber power = EmitWhole(powers[place]);
+        digit = Emit(TOperation::Divide,
+                     Emit(TOperation::Subtract, clamped,
+                          Emit(TOperation::Remainder, clamped, power)),
+                     EmitWhole(powers[place]));
+      }
+      if (place + 1 < count) digit = Emit(TOperation::Remainder, digit, EmitWhole(base));
+      if (part < TFormula::LiteralDigit) {
+        also(Emit(TOperation::Equal, digit, part));
+      } else if (part != TFormula::WildcardPart) {
+        also(Emit(TOperation::Equal, digit,
+                  EmitWhole(static_cast<std::uint64_t>(part - TFormula::LiteralDigit))));
+      } else {
+        also(OneOf(digit, digits));
+      }
+    }
+    return holds;
+  }
+
+  // Whether a digit is one of `digits`, ascending: between the first and the last where they
+  // run without a gap.
+  TValueNumber OneOf(TValueNumber digit, const std::vector<int>& digits) {
+    const auto whole = [&](int value) { return EmitWhole(static_cast<std::uint64_t>(value)); };
+    if (digits.empty()) return Emit(TOperation::Equal, whole(0), whole(1));
+    if (digits.back() - digits.front() + 1 == static_cast<int>(digits.size()))
+      return Emit(TOperation::And, Emit(TOperation::GreaterOrEqual, digit, whole(digits.front())),
+                  Emit(TOperation::LessOrEqual, digit, whole(digits.back())));
+    TValueNumber any = Emit(TOperation::Equal, digit, whole(digits.front()));
+    for (std::size_t k = 1; k < digits.size(); ++k)
+      any = Emit(TOperation::Or, any, Emit(TOperation::Equal, digit, whole(digits[k])));
+    return any;
+  }
+
+  // The value as parsed, in the program being written for the current choice: what depends on
+  // no '?' once for all, the rest anew for each choice, operands before what reads them.
+  TValueNumber Copy(TValueNumber value) {
+    if (IsCopied(value)) return CopyOf(value);
+    ++Gather;
+    std::vector<TValueNumber> pending{value}, needed;
+    while (!pending.empty()) {
+      const TValueNumber next = pending.back();
+      pending.pop_back();
+      if (IsCopied(next) || GatherStamp[next] == Gather) continue;
+      GatherStamp[next] = Gather;
+      needed.push_back(next);
+      const TInstruction& code = Parsed[next - TFormula::FirstResult];
+      if (code.Operation == TOperation::Constant) continue;
+      pending.push_back(code.Left);
+      if (IsBinary(code.Operation)) pending.push_back(code.Right);
+    }
+    std::sort(needed.begin(), needed.end());
+    for (const TValueNumber next : needed) {
+      const TInstruction& code = Parsed[next - TFormula::FirstResult];
+      TValueNumber copy = 0;
+      if (SiteOf[next] >= 0) {
+        copy = EmitWhole(static_cast<std::uint64_t>(Chosen[static_cast<std::size_t>(SiteOf[next])]));
+      } else if (code.Operation == TOperation::Constant) {
+        copy = Emit(TOperation::Constant, code.Left);
+      } else {
+        copy = Emit(code.Operation, CopyOf(code.Left),
+                    IsBinary(code.Operation) ? CopyOf(code.Right) : 0);
+      }
+      if (Wild[next]) {
+        ChoiceCopy[next] = copy;
+        ChoiceStamp[next] = Choice;
+      } else {
+        SharedCopy[next] = copy;
+      }
+      if (RunOf[next] >= 0) CopyRun((*ParsedRuns)[static_cast<std::size_t>(RunOf[next])], copy);
+    }
+    return CopyOf(value);
+  }
+
+  bool IsCopied(TValueNumber value) const {
+    if (value < TFormula::FirstResult) return true;
+    return Wild[value] ? ChoiceStamp[value] == Choice : SharedCopy[value] != NoCopy;
+  }
+  TValueNumber CopyOf(TValueNumber value) const {
+    if (value < TFormula::FirstResult) return value;
+    return Wild[value] ? ChoiceCopy[value] : SharedCopy[value];
+  }
+
+  // A run of the copy, its '?'s as the digits chosen; kept where it has a letter.
+  void CopyRun(TFormula::TLetterRun run, TValueNumber copy) {
+    const int wildcard = WildcardRunOf[run.Value];
+    if (wildcard >= 0) {
+      std::size_t site = WildcardRuns[static_cast<std::size_t>(wildcard)].FirstSite;
+      for (std::uint8_t& part : run.Parts)
+        if (part == TFormula::WildcardPart)
+          part = static_cast<std::uint8_t>(TFormula::LiteralDigit + Chosen[site++]);
+    }
+    run.Value = copy;
+    if (std::any_of(run.Parts.begin(), run.Parts.end(),
+                    [](std::uint8_t part) { return part < TFormula::LiteralDigit; }))
+      Formula.RunList.push_back(std::move(run));
+  }
+
+  static constexpr TValueNumber NoCopy = std::numeric_limits<TValueNumber>::max();
+
   std::string_view Text;
   TDecimalLiteral Base;
+  const TWildcardDigits* Wildcards;
   std::size_t Position = 0;
   int Nesting = 0;
   TFormula Formula;
   std::vector<TWrittenLiteral> WrittenLiterals;
+  std::vector<TWildcardSite> Sites;
+  std::vector<TWildcardRun> WildcardRuns;
+
+  // What ChooseWildcards reads and keeps: the program as parsed and its runs; for each of its
+  // values whether it depends on a '?', its site, run and run with '?' (-1 for none), and its
+  // copies; the digit of each site in the current choice.
+  std::vector<TInstruction> Parsed;
+  const std::vector<TFormula::TLetterRun>* ParsedRuns = nullptr;
+  std::vector<bool> Wild;
+  std::vector<int> SiteOf, RunOf, WildcardRunOf;
+  std::vector<TValueNumber> SharedCopy, ChoiceCopy;
+  std::vector<std::uint32_t> ChoiceStamp, GatherStamp;
+  std::uint32_t Choice = 0, Gather = 0;
+  std::vector<int> Chosen;
+  std::size_t InstructionLimit = 0;
 };
 
-TFormula TFormula::Parse(std::string_view text, int base) {
+TFormula TFormula::Parse(std::string_view text, int base, const TWildcardDigits* wildcards) {
   if (base < 2 || base > 36) throw std::invalid_argument("a base is from 2 to 36");
-  return TFormulaParser(text, base).Parse();
+  return TFormulaParser(text, base, wildcards).Parse();
 }
 
 std::optional<Extended> ReadDecimalNumber(std::string_view text) {

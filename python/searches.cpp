@@ -24,9 +24,10 @@ std::size_t ColumnOf(std::string_view text, std::size_t position) {
   return column;
 }
 
-TFormula Parsed(const std::string& text, const char* what, int base = 10) {
+TFormula Parsed(const std::string& text, const char* what, int base = 10,
+                const TWildcardDigits* wildcards = nullptr) {
   try {
-    return TFormula::Parse(text, base);
+    return TFormula::Parse(text, base, wildcards);
   } catch (const TFormulaSyntaxError& error) {
     const std::size_t column = ColumnOf(text, error.Position);
     throw TFormulaProblem{UnparsedMessage(what, column, error), text, column};
@@ -54,12 +55,13 @@ TAssignmentSpace SpaceOf(MakeSpace makeSpace) {
   }
 }
 
-TPuzzle PuzzleOf(const TSolveArguments& arguments) {
+TPuzzle PuzzleOf(const TSolveArguments& arguments, const std::vector<int>& digits) {
   if (arguments.Conditions.empty())
     throw TBadArgument("solve() needs a condition, such as 'A + B = C'");
   TPuzzle puzzle;
+  const TWildcardDigits wildcards{digits, arguments.LeadingZeros};
   for (const std::string& text : arguments.Conditions) {
-    TFormula condition = Parsed(text, "formula", arguments.Base);
+    TFormula condition = Parsed(text, "formula", arguments.Base, &wildcards);
     if (condition.Kind() != TValueKind::Truth)
       throw TFormulaProblem{NumberAmongConditions(text), text, std::nullopt};
     puzzle.Conditions.push_back(std::move(condition));
@@ -127,8 +129,8 @@ TSolved SolvePuzzle(const TSolveArguments& arguments, const TGoOn& goOn) {
   if (arguments.Base < 2 || arguments.Base > 36)
     throw TBadArgument("base needs a whole number from 2 to 36, not " +
                        std::to_string(arguments.Base));
-  const TPuzzle puzzle = PuzzleOf(arguments);
   const std::vector<int> digits = DigitsOf(arguments.Digits);
+  const TPuzzle puzzle = PuzzleOf(arguments, digits);
   TDistinctRule distinct;
   try {
     distinct = ReadDistinct(arguments.Distinct);

@@ -53,6 +53,7 @@ std::vector<TLine> ConditionLines(std::string_view text) {
 
 // Reads the conditions field into `formulas`; says what is wrong with it where something is.
 std::optional<TFieldProblem> ReadConditions(std::string_view text, int base,
+                                            const TWildcardDigits& wildcards,
                                             std::vector<TFormula>& formulas,
                                             std::optional<TValueKind>& kind) {
   const std::vector<TLine> lines = ConditionLines(text);
@@ -61,7 +62,7 @@ std::optional<TFieldProblem> ReadConditions(std::string_view text, int base,
   };
   for (const TLine& line : lines) {
     try {
-      formulas.push_back(TFormula::Parse(line.Text, base));
+      formulas.push_back(TFormula::Parse(line.Text, base, &wildcards));
     } catch (const TFormulaSyntaxError& error) {
       return TFieldProblem{TPuzzleField::Conditions,
                            onLine(line) + Unparsed("formula", line.Text, error),
@@ -157,15 +158,25 @@ std::string UnparsedMessage(std::string_view what, std::size_t column,
 
 TReadFields ReadPuzzle(const TPuzzleFields& fields) {
   TReadFields read;
+  std::vector<int> digits;
+  std::optional<TFieldProblem> digitsProblem;
+  try {
+    digits = ReadDigits(Trimmed(fields.Digits));
+  } catch (const TBadDigits& error) {
+    digitsProblem = {TPuzzleField::Digits, std::string("expected ") + error.what(), std::nullopt};
+  }
+  // A '?' stands for the digits given, or until they read, for the usual ones.
+  const TWildcardDigits wildcards{digitsProblem ? DefaultDigits() : digits, fields.LeadingZeros};
   std::vector<TFormula> conditions;
-  if (auto problem = ReadConditions(fields.Conditions, fields.Base, conditions, read.Kind))
+  if (auto problem =
+          ReadConditions(fields.Conditions, fields.Base, wildcards, conditions, read.Kind))
     read.Problems.push_back(std::move(*problem));
   // The answer, the rule and the base are for puzzles, as on the command line: a formula that is
   // a number reads its runs of letters in base 10, and its letters all differ.
   const bool puzzle = read.Kind != TValueKind::Number;
   if (!puzzle && fields.Base != 10) {
     conditions.clear();
-    ReadConditions(fields.Conditions, 10, conditions, read.Kind);
+    ReadConditions(fields.Conditions, 10, wildcards, conditions, read.Kind);
   }
   std::vector<TFormula> answers;
   TDistinctRule distinct;
@@ -179,13 +190,7 @@ TReadFields ReadPuzzle(const TPuzzleFields& fields) {
           {TPuzzleField::Distinct, std::string("expected ") + error.what(), std::nullopt});
     }
   }
-  std::vector<int> digits;
-  try {
-    digits = ReadDigits(Trimmed(fields.Digits));
-  } catch (const TBadDigits& error) {
-    read.Problems.push_back(
-        {TPuzzleField::Digits, std::string("expected ") + error.what(), std::nullopt});
-  }
+  if (digitsProblem) read.Problems.push_back(std::move(*digitsProblem));
   if (!read.Problems.empty() || !read.Kind) return read;
 
   try {

@@ -2,7 +2,8 @@
 //
 // The language: the capital letters stand for the digits of an assignment, and a run of adjacent
 // letters and digits with a letter among them is a number read left to right (BCD is (B*10 + C)*10
-// + D, K7L is (K*10 + 7)*10 + L). Decimal literals (10, 0.5, 1e3) convert to the nearest extended
+// + D, K7L is (K*10 + 7)*10 + L). In a puzzle's conditions a '?' in a run stands for a digit of
+// its own (see TWildcardDigits). Decimal literals (10, 0.5, 1e3) convert to the nearest extended
 // value. The operators are + - * / and % (the remainder with the dividend's sign) with the usual
 // precedence, ^ for Power (binding tighter than * / % and unary minus, right to left), unary
 // minus, parentheses, the functions sqrt and abs, min and max of one number or more, and count of
@@ -128,13 +129,30 @@ struct TDecimalLiteral {
 // the decimal point; nothing where the text is no such number or does not fit the format.
 std::optional<Extended> ReadDecimalNumber(std::string_view text);
 
+// The digits that a '?' stands for in a condition: those of Digits below the base, and not 0 at
+// the front of a number of two parts or more unless LeadingZeros. A condition holds where some
+// choice of digits for its '?'s makes it hold: parsing writes that as conditions without '?'
+// joined by 'or', one for each choice, except that a number with '?' alone on one side of '=' is
+// matched digit by digit against the other side's value. Choices of the '?'s in different
+// conditions joined by 'and' and 'or' are tried apart, which gives the same truth.
+struct TWildcardDigits {
+  std::vector<int> Digits;  // ascending
+  bool LeadingZeros = false;
+};
+
+// More instructions than this, beyond those of the formula as written, are not made for the
+// choices of '?'s.
+inline constexpr std::size_t MaxWildcardInstructions = std::size_t{1} << 18;
+
 struct TFormulaComparison;
 
 class TFormula {
  public:
   // Throws TFormulaSyntaxError when the text is no formula. Runs of letters are numbers read in
-  // `base`, 2 to 36.
-  static TFormula Parse(std::string_view text, int base = 10);
+  // `base`, 2 to 36. A '?' is refused unless `wildcards` says what it stands for, and then in a
+  // formula that is a number.
+  static TFormula Parse(std::string_view text, int base = 10,
+                        const TWildcardDigits* wildcards = nullptr);
 
   static constexpr TValueNumber FirstResult = LetterCount;
 
@@ -148,14 +166,17 @@ class TFormula {
 
   // A run of two letters and digits or more with a letter among them, such as SEND or K7L: the
   // number of its value, and its parts as written, each a letter's code or a digit written in it
-  // as LiteralDigit + the digit.
+  // as LiteralDigit + the digit. A run with a '?' that is matched against the other side of '='
+  // has WildcardPart for it, and the value of the match, a truth.
   struct TLetterRun {
     TValueNumber Value;
     std::vector<std::uint8_t> Parts;
   };
   static constexpr std::uint8_t LiteralDigit = 64;
-  // A part of a run as the language writes it: its letter, or its digit.
+  static constexpr std::uint8_t WildcardPart = 128;
+  // A part of a run as the language writes it: its letter, its digit, or '?'.
   static char PartCharacter(std::uint8_t part) {
+    if (part == WildcardPart) return '?';
     return part < LiteralDigit ? static_cast<char>('A' + part)
                                : static_cast<char>('0' + (part - LiteralDigit));
   }
