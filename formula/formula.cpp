@@ -71,8 +71,9 @@ constexpr std::size_t LiteralStackReserve = 24 * 1024;
 // the value it parsed and its kind, writing the instructions that compute it as it goes.
 class TFormulaParser {
  public:
-  TFormulaParser(std::string_view text, int base, const TWildcardDigits* wildcards)
-      : Text(text), Base(BaseLiteral(base)), Wildcards(wildcards) {
+  TFormulaParser(std::string_view text, int base, const TWildcardDigits* wildcards,
+                 bool questionCloses)
+      : Text(text), Base(BaseLiteral(base)), Wildcards(wildcards), QuestionCloses(questionCloses) {
     Formula.RunBase = base;
   }
 
@@ -125,7 +126,7 @@ class TFormulaParser {
       while (at < Text.size() && (Text[at] == ' ' || Text[at] == '\t')) ++at;
     };
     skipBlanks();
-    if (at < Text.size() && Text[at] == '?') {
+    if (at < Text.size() && Text[at] == '?' && QuestionCloses) {
       ++at;
       skipBlanks();
     }
@@ -815,6 +816,8 @@ class TFormulaParser {
   std::string_view Text;
   TDecimalLiteral Base;
   const TWildcardDigits* Wildcards;
+  // Whether a '?' after a closing '=' belongs to it; otherwise it is a digit of its own.
+  bool QuestionCloses;
   std::size_t Position = 0;
   int Nesting = 0;
   TFormula Formula;
@@ -838,7 +841,17 @@ class TFormulaParser {
 
 TFormula TFormula::Parse(std::string_view text, int base, const TWildcardDigits* wildcards) {
   if (base < 2 || base > 36) throw std::invalid_argument("a base is from 2 to 36");
-  return TFormulaParser(text, base, wildcards).Parse();
+  try {
+    return TFormulaParser(text, base, wildcards, true).Parse();
+  } catch (const TFormulaSyntaxError&) {
+    // A condition such as A * B = ?? and C = ? ends in a digit of its own, not a closing '=?'.
+    if (!wildcards) throw;
+    try {
+      return TFormulaParser(text, base, wildcards, false).Parse();
+    } catch (const TFormulaSyntaxError&) {
+    }
+    throw;
+  }
 }
 
 std::optional<Extended> ReadDecimalNumber(std::string_view text) {

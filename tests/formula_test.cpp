@@ -282,6 +282,53 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"CountWithoutParenthesis", "count A < B", 6, "expected '(' after count"}),
     [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
 
+// A '?' stands for a digit in a condition only, inside a number; a condition with too many
+// choices of digits to try is refused at its first '?'.
+TEST(FormulaError, RefusesAQuestionMarkWhereNoDigitCanStand) {
+  const TWildcardDigits wildcards{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false};
+  const struct {
+    std::string Formula;
+    const TWildcardDigits* Wildcards;
+    std::size_t Position;
+    std::string MessagePart;
+  } cases[] = {
+      {"A? = 12", nullptr, 1, "only in a puzzle's conditions"},
+      {"A? + 1", &wildcards, 1, "this formula is a number"},
+      {"A ? = 1", &wildcards, 2, "a '?' stands for a digit inside a number"},
+      {"1.5? = A", &wildcards, 3, "a '?' stands for a digit inside a number"},
+      {"sqrt?(A) = B", &wildcards, 4, "expected '(' after sqrt"},
+      {"B < 3 and A?????? < B", &wildcards, 11, "too many choices"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TFormula::Parse(c.Formula, 10, c.Wildcards);
+      ADD_FAILURE() << "parsed: " << c.Formula;
+    } catch (const TFormulaSyntaxError& error) {
+      EXPECT_EQ(error.Position, c.Position) << c.Formula << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.MessagePart), std::string::npos)
+          << c.Formula << ": " << error.what();
+    }
+  }
+}
+
+// A closing "=?" keeps its meaning where the formula before it is one; otherwise the '?' is a
+// digit, and a number with one alone on a side of '=' is matched, not tried digit by digit.
+TEST(FormulaShape, ReadsAQuestionMarkAfterEqualsAsTheFormulaNeedsIt) {
+  const TWildcardDigits wildcards{{1, 2, 3}, false};
+  EXPECT_EQ(TFormula::Parse("A + B =?", 10, &wildcards).Kind(), TValueKind::Number);
+  EXPECT_EQ(TFormula::Parse("A * B = ?? and C = ?", 10, &wildcards).Kind(), TValueKind::Truth);
+  const TFormula matched = TFormula::Parse("ABCDEFGH * 9 = ?????????", 10, &wildcards);
+  EXPECT_LT(matched.Code().size(), 200u) << "3^9 choices were written out";
+  const TFormula digit = TFormula::Parse("A + ? = B", 10, &wildcards);
+  TFormulaEvaluator evaluate(digit);
+  TLetterValues letters{};
+  letters[0] = 1;
+  for (const auto& [b, holds] : {std::pair{2, true}, {4, true}, {5, false}, {1, false}}) {
+    letters[1] = b;
+    EXPECT_EQ(evaluate.Evaluate(letters), holds ? 1 : 0) << "1 + ? = " << b;
+  }
+}
+
 TEST(FormulaError, AcceptsAFormulaOfTheLongestLength) {
   std::string longest = "A";
   while (longest.size() + 2 <= MaxFormulaLength) longest += "+A";

@@ -223,7 +223,9 @@ class PuzzleSpaces : public testing::TestWithParam<TSpaceCase> {};
 
 TEST_P(PuzzleSpaces, HoldTheSolutionsOfABruteForce) {
   const TSpaceCase& c = GetParam();
-  const TPuzzle puzzle = PuzzleOf({c.Condition}, "", c.Base);
+  const TWildcardDigits wildcards{c.Digits, false};
+  TPuzzle puzzle;
+  puzzle.Conditions = {TFormula::Parse(c.Condition, c.Base, &wildcards)};
   const TAssignmentSpace space = PuzzleSpace(puzzle, c.Digits, false, ReadDistinct(c.Distinct));
   std::vector<std::vector<int>> found;
   const TSolveReport report = Solve(puzzle, space, [&](const TLetterValues& values, const TAnswerValues*) {
@@ -350,6 +352,64 @@ const TSpaceCase SpaceCases[] = {
        return std::max(Number(7, {d[0], d[1]}), Number(7, {d[1], d[0]})) ==
               Number(7, {d[2], d[0]});
      }},
+    // '?', a digit of the given ones that each condition chooses, not 0 at the front of a
+    // number: matched where its number is one side of '=' alone, tried digit by digit elsewhere.
+    {"WildcardsMatched", "AB * C = ?7?", "ABC", Range(0, 9), "none", 10, "A",
+     [](const std::vector<int>& d) {
+       const int product = Number(10, {d[0], d[1]}) * d[2];
+       return product >= 100 && product <= 999 && product / 10 % 10 == 7;
+     }},
+    {"WildcardsTried", "AB * C + 0 = ?7? + 0", "ABC", Range(0, 9), "none", 10, "A",
+     [](const std::vector<int>& d) {
+       const int product = Number(10, {d[0], d[1]}) * d[2];
+       return product >= 100 && product <= 999 && product / 10 % 10 == 7;
+     }},
+    {"WildcardsOfOddDigits", "A * B = ?? and C = ?", "ABC", {1, 3, 5, 7, 9}, "none", 10, "",
+     [](const std::vector<int>& d) {
+       const int product = d[0] * d[1];
+       return product >= 10 && product <= 99 && product % 2 == 1 && product / 10 % 2 == 1;
+     }},
+    {"WildcardsOnBothSides", "A? + B = C?", "ABC", Range(0, 5), "all", 10, "AC",
+     [](const std::vector<int>& d) {
+       for (int x = 0; x <= 5; ++x)
+         for (int y = 0; y <= 5; ++y)
+           if (Number(10, {d[0], x}) + d[1] == Number(10, {d[2], y})) return true;
+       return false;
+     }},
+    {"LeadingWildcard", "A + B = ?C", "ABC", Range(0, 9), "all", 10, "",
+     [](const std::vector<int>& d) {
+       for (int x = 1; x <= 9; ++x)
+         if (d[0] + d[1] == Number(10, {x, d[2]})) return true;
+       return false;
+     }},
+    {"WildcardAloneAndInAComparison", "A + ? = B and A? < B? - 30", "AB", Range(0, 9), "none", 10,
+     "AB", [](const std::vector<int>& d) {
+       bool sum = false, less = false;
+       for (int x = 0; x <= 9; ++x) {
+         sum = sum || d[0] + x == d[1];
+         for (int y = 0; y <= 9; ++y)
+           less = less || Number(10, {d[0], x}) < Number(10, {d[1], y}) - 30;
+       }
+       return sum && less;
+     }},
+    // count turns a false equality into a truth, so its '?' is tried, never matched.
+    {"WildcardCounted", "count(A? = 12, B = 3) = 1", "AB", Range(0, 9), "none", 10, "A",
+     [](const std::vector<int>& d) {
+       for (int x = 0; x <= 9; ++x)
+         if ((Number(10, {d[0], x}) == 12) + (d[1] == 3) == 1) return true;
+       return false;
+     }},
+    {"WildcardsJoinedByOr", "A? = B * 7 or ?C = 45", "ABC", Range(0, 9), "all", 10, "A",
+     [](const std::vector<int>& d) {
+       return d[1] * 7 / 10 == d[0] || d[2] == 5;
+     }},
+    {"WildcardsInBaseSeven", "AB + C = ??", "ABC", Range(0, 6), "all", 7, "A",
+     [](const std::vector<int>& d) {
+       const int sum = Number(7, {d[0], d[1]}) + d[2];
+       return sum >= 7 && sum <= 48;
+     }},
+    {"WildcardMatchedAgainstAFraction", "? = A / B", "AB", Range(1, 9), "none", 10, "",
+     [](const std::vector<int>& d) { return d[0] % d[1] == 0; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spaces, PuzzleSpaces, testing::ValuesIn(SpaceCases),
