@@ -35,6 +35,10 @@ constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
   A to I       the digits of the assignment; adjacent letters make a number read left to
                right, so BC is B*10+C and BCD is (B*10+C)*10+D, and digits may stand among
                them: K7L is K*100+70+L, 1A is 10+A (in a puzzle's base, see --base)
+  ?7? A?       in a condition, a ? in a number is a digit of DIGITS that the condition
+               chooses for itself, apart from the letters and from --distinct, and not 0 at
+               the front of a number unless --leading-zeros: it holds where some choice
+               makes it hold, and ABC*D = ?7?? matches the product's digits
   10 0.5 1e3   decimal numbers (the exponent marker is a lower-case e)
   + - * /      the usual precedence, left to right
   ^            power: binds tighter than * / and a leading minus, right to left, so
@@ -51,6 +55,7 @@ constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
                the number of the conditions c, one or more, that hold: 0, 1, 2, ...
   - ( )        unary minus and parentheses; spaces anywhere between tokens
   =? or =      at the end, ignored, so each button's caption is a formula as it stands
+               (in a condition that needs it, as A*B = ?? and C = ?, a last ? is a digit)
 Two operands side by side (A B, 2 A, A(B)) are an error: write * for a product. Every
 operation is one extended operation in the order written, nothing regrouped.
 
@@ -75,6 +80,7 @@ Examples:
   ninesum-cli 'A + 13*B/C + D + 12*E - F - 11 + G*H/I - 10 = 66'
   ninesum-cli --digits 0-9 --answer MONEY 'SEND + MORE = MONEY'
   ninesum-cli --digits 0-9 --answer ABC 'ABC % 7 = 1' 'ABC % 11 = 2'
+  ninesum-cli --digits 2,3,5,7 --distinct none 'ABC*E = ????' 'ABC*D = ????' 'ABC*DE = ?????'
   ninesum-cli --format tsv --whole 'A/I' | cut -f 1,9,10
 
 Options:

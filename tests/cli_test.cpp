@@ -719,6 +719,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "column 7: count counts conditions such as A < B, and this is a number\n"
                  "  count(A, B) = 1\n"
                  "        ^"},
+        TRunCase{"DigitsThatConditionsChoose",
+                 {"--digits", "2,3,5,7", "--distinct", "none", "ABC * E = ????", "ABC * D = ????",
+                  "ABC * DE = ?????"},
+                 0,
+                 "f(A,B,C,D,E)\nf(7,7,5,3,3)\n1 solution among 1,024 assignments: it is unique\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"DigitOfItsOwnInAnAnswer",
+                 {"--answer", "A?", "A < B"},
+                 2,
+                 "",
+                 "column 2: a '?' stands for a digit only in a puzzle's conditions\n"
+                 "  A?\n"
+                 "   ^"},
+        TRunCase{"DigitOfItsOwnOutsideANumber",
+                 {"A + 1.5? = B"},
+                 2,
+                 "",
+                 "column 8: a '?' stands for a digit inside a number"},
+        TRunCase{"DigitOfItsOwnInANumber",
+                 {"A? + 1"},
+                 2,
+                 "",
+                 "column 2: a '?' stands for a digit in a condition, and this formula is a number"},
         TRunCase{"MoreLettersThanDigits",
                  {"--digits", "1-3", "A + B = CD"},
                  2,
