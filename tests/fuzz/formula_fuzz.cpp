@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -296,16 +297,89 @@ void CheckPruning(const TFormula& condition) {
   }
 }
 
+// The digits that a '?' stands for here.
+const TWildcardDigits SmallDigits{{0, 1, 2, 3, 4}, false};
+
+bool IsRunCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '?'; }
+
+// A condition with a '?' or two holds where the same text with some digits in their place does:
+// its solutions are those of all the texts together.
+void CheckChosenDigits(std::string_view text, const TFormula& condition) {
+  // A closing "=?" is no digit of its own: it is one where the text reads the same with a
+  // closing '=' alone.
+  std::string own(text);
+  const std::size_t last = own.find_last_not_of(" \t");
+  if (last != std::string::npos && own[last] == '?') {
+    std::string closed = own;
+    closed[last] = ' ';
+    try {
+      if (TFormula::Parse(closed, 10, &SmallDigits).Code() == condition.Code()) own = closed;
+    } catch (const TFormulaSyntaxError&) {
+    }
+  }
+  text = own;
+  std::vector<std::size_t> sites;
+  for (std::size_t at = 0; at < text.size(); ++at)
+    if (text[at] == '?') sites.push_back(at);
+  if (sites.empty() || sites.size() > 2 || condition.Kind() != TValueKind::Truth ||
+      __builtin_popcount(condition.Letters()) > 4)
+    return;
+  // A text that reads without digits of their own ends in a closing '=?'.
+  try {
+    TFormula::Parse(text);
+    return;
+  } catch (const TFormulaSyntaxError&) {
+  }
+  TPuzzle puzzle;
+  puzzle.Conditions.push_back(condition);
+  const TAssignmentSpace space = PuzzleSpace(puzzle, SmallDigits.Digits, false);
+  std::set<TLetterValues> expected;
+  std::vector<std::size_t> choice(sites.size(), 0);
+  for (;;) {
+    std::string chosen(text);
+    bool allowed = true;
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+      const std::size_t at = sites[k];
+      const bool leading = (at == 0 || !IsRunCharacter(text[at - 1])) && at + 1 < text.size() &&
+                           IsRunCharacter(text[at + 1]);
+      allowed = allowed && !(leading && choice[k] == 0);
+      chosen[at] = static_cast<char>('0' + SmallDigits.Digits[choice[k]]);
+    }
+    if (allowed) {
+      TPuzzle one;
+      try {
+        one.Conditions.push_back(TFormula::Parse(chosen));
+      } catch (const TFormulaSyntaxError&) {
+        Fail("a condition with digits for its '?'s parses");
+      }
+      if (one.Conditions[0].Kind() != TValueKind::Truth) Fail("digits for '?'s keep a condition");
+      SolveOneByOne(one, space, [&](const TLetterValues& values, const TAnswerValues*) {
+        expected.insert(values);
+      });
+    }
+    std::size_t k = 0;
+    while (k < sites.size() && ++choice[k] == SmallDigits.Digits.size()) choice[k++] = 0;
+    if (k == sites.size()) break;
+  }
+  std::set<TLetterValues> found;
+  SolveOneByOne(puzzle, space, [&](const TLetterValues& values, const TAnswerValues*) {
+    found.insert(values);
+  });
+  if (found != expected) Fail("a condition with '?' holds where some digits in their place make it hold");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   TFormula formula;
   try {
-    formula = TFormula::Parse(text);
+    formula = TFormula::Parse(text, 10, &SmallDigits);
   } catch (const TFormulaSyntaxError& error) {
     if (error.Position > size) Fail("an error's position lies inside the text");
     return 0;
   }
-  CheckReadsBack(formula);
+  // Choices of digits for '?'s share what depends on none, which printing writes out anew.
+  if (text.find('?') == std::string_view::npos) CheckReadsBack(formula);
+  CheckChosenDigits(text, formula);
   CheckGroupedEvaluation(formula);
   CheckPruning(formula);
 

@@ -142,7 +142,7 @@ struct TWildcardDigits {
 
 // More instructions than this, beyond those of the formula as written, are not made for the
 // choices of '?'s.
-inline constexpr std::size_t MaxWildcardInstructions = std::size_t{1} << 18;
+inline constexpr std::size_t MaxWildcardInstructions = std::size_t{1} << 16;
 
 struct TFormulaComparison;
 
