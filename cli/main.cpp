@@ -293,7 +293,11 @@ int Run(TOptions options, TOutput& output) {
     return WithBuiltInFormula(
         number, [&](auto formula) { return RunSearch(options, text, formula, output); });
   }
-  const TWildcardDigits wildcards{options.Digits.value_or(DefaultDigits()), options.LeadingZeros};
+  // Several formulas, --file or --solve make a puzzle, whose conditions may end in a digit.
+  const bool conditions =
+      options.Formulas.size() > 1 || options.File || options.Mode == TMode::Solve;
+  const TWildcardDigits wildcards{options.Digits.value_or(DefaultDigits()), options.LeadingZeros,
+                                  conditions};
   std::vector<TFormula> formulas;
   for (std::size_t k = 0; k < options.Formulas.size(); ++k)
     formulas.push_back(

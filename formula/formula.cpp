@@ -841,6 +841,8 @@ class TFormulaParser {
 
 TFormula TFormula::Parse(std::string_view text, int base, const TWildcardDigits* wildcards) {
   if (base < 2 || base > 36) throw std::invalid_argument("a base is from 2 to 36");
+  if (wildcards && wildcards->Condition)
+    return TFormulaParser(text, base, wildcards, false).Parse();
   try {
     return TFormulaParser(text, base, wildcards, true).Parse();
   } catch (const TFormulaSyntaxError&) {

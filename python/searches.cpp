@@ -59,7 +59,7 @@ TPuzzle PuzzleOf(const TSolveArguments& arguments, const std::vector<int>& digit
   if (arguments.Conditions.empty())
     throw TBadArgument("solve() needs a condition, such as 'A + B = C'");
   TPuzzle puzzle;
-  const TWildcardDigits wildcards{digits, arguments.LeadingZeros};
+  const TWildcardDigits wildcards{digits, arguments.LeadingZeros, true};
   for (const std::string& text : arguments.Conditions) {
     TFormula condition = Parsed(text, "formula", arguments.Base, &wildcards);
     if (condition.Kind() != TValueKind::Truth)

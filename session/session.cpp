@@ -57,12 +57,15 @@ std::optional<TFieldProblem> ReadConditions(std::string_view text, int base,
                                             std::vector<TFormula>& formulas,
                                             std::optional<TValueKind>& kind) {
   const std::vector<TLine> lines = ConditionLines(text);
+  // Several lines make a puzzle, whose conditions may end in a digit of their own.
+  TWildcardDigits digits = wildcards;
+  digits.Condition = lines.size() > 1;
   const auto onLine = [&](const TLine& line) {
     return lines.size() > 1 ? "line " + std::to_string(line.Number) + ": " : std::string();
   };
   for (const TLine& line : lines) {
     try {
-      formulas.push_back(TFormula::Parse(line.Text, base, &wildcards));
+      formulas.push_back(TFormula::Parse(line.Text, base, &digits));
     } catch (const TFormulaSyntaxError& error) {
       return TFieldProblem{TPuzzleField::Conditions,
                            onLine(line) + Unparsed("formula", line.Text, error),

@@ -726,6 +726,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "f(A,B,C,D,E)\nf(7,7,5,3,3)\n1 solution among 1,024 assignments: it is unique\n" +
                      SameVerdict,
                  ""},
+        TRunCase{"LongDivisionWithDigitsOfTheirOwn",
+                 {"--distinct", "none", "--digits", "0-6,8,9", "--answer", "ABCDE / FG",
+                  "FG * H = ?77", "ABC - FG * H = ?7", "FG * 7 = ?7?",
+                  "(ABC - FG * H) * 10 + D - FG * 7 = ?", "FG * I = ??", "ABCDE = FG * H7I"},
+                 0,
+                 "f(A,B,C,D,E,F,G,H,I)=X\nf(5,1,4,6,3,5,3,9,1)=971\n"
+                 "1 solution among 272,097,792 assignments: it is unique\n"
+                 "Answers: 1 distinct value\n  971 from 1 solution\n"
+                 "  over the solution: sum 971, smallest 971, largest 971\n" +
+                     SameVerdict,
+                 ""},
         TRunCase{"DigitOfItsOwnInAnAnswer",
                  {"--answer", "A?", "A < B"},
                  2,

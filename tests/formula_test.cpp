@@ -317,6 +317,9 @@ TEST(FormulaShape, ReadsAQuestionMarkAfterEqualsAsTheFormulaNeedsIt) {
   const TWildcardDigits wildcards{{1, 2, 3}, false};
   EXPECT_EQ(TFormula::Parse("A + B =?", 10, &wildcards).Kind(), TValueKind::Number);
   EXPECT_EQ(TFormula::Parse("A * B = ?? and C = ?", 10, &wildcards).Kind(), TValueKind::Truth);
+  const TWildcardDigits condition{{1, 2, 3}, false, true};
+  EXPECT_EQ(TFormula::Parse("A + B =?", 10, &condition).Kind(), TValueKind::Truth);
+  EXPECT_EQ(TFormula::Parse("A + B =", 10, &condition).Kind(), TValueKind::Number);
   const TFormula matched = TFormula::Parse("ABCDEFGH * 9 = ?????????", 10, &wildcards);
   EXPECT_LT(matched.Code().size(), 200u) << "3^9 choices were written out";
   const TFormula digit = TFormula::Parse("A + ? = B", 10, &wildcards);

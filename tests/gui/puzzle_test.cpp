@@ -1171,6 +1171,14 @@ class PuzzleWindowTest : public QObject {
         << "ABC"
         << "all"
         << "3 solutions among 504 assignments";
+    QTest::newRow("long division")
+        << 6
+        << "FG * H = ?77\nABC - FG * H = ?7\nFG * 7 = ?7?\n(ABC - FG * H) * 10 + D - FG * 7 = ?\n"
+           "FG * I = ??\nABCDE = FG * H7I"
+        << "0-6,8,9"
+        << "ABCDE / FG"
+        << "none"
+        << "1 solution among 272,097,792 assignments: it is unique";
   }
   void ExamplesAreTheReadmesPuzzles() {
     QFETCH(int, example);
@@ -1184,7 +1192,7 @@ class PuzzleWindowTest : public QObject {
     Retype(Form->findChild<QSpinBox*>("BaseSpin"), 11);
     QTest::mouseClick(Form->findChild<QCheckBox*>("LeadingZerosCheck"), Qt::LeftButton);
     QMenu* menu = Form->findChild<QPushButton*>("ExamplesButton")->menu();
-    QCOMPARE(menu->actions().size(), 6);
+    QCOMPARE(menu->actions().size(), 7);
     menu->actions().at(example)->trigger();
     QCOMPARE(Form->findChild<QPlainTextEdit*>("ConditionsEdit")->toPlainText(), conditions);
     QCOMPARE(Form->findChild<QLineEdit*>("DigitsEdit")->text(), digits);

@@ -138,6 +138,9 @@ std::optional<Extended> ReadDecimalNumber(std::string_view text);
 struct TWildcardDigits {
   std::vector<int> Digits;  // ascending
   bool LeadingZeros = false;
+  // Whether the text is to be a condition, so that a '?' after a last '=' is a digit rather than
+  // the end of a caption: A + B = ? is then a condition, not the formula A + B.
+  bool Condition = false;
 };
 
 // More instructions than this, beyond those of the formula as written, are not made for the
