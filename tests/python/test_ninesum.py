@@ -24,6 +24,8 @@ PUZZLES = [
     (("A * B = CD", "C = 1"), {"digits": "0-9", "distinct": "none"}),
     (("A + B = C", "C * D = EF"), {"digits": "0-5", "distinct": "ABC,DE", "answer": "EF"}),
     (("AB + BA = CC", "A * B = 21"), {"digits": "0-10", "base": 11, "answer": "AB"}),
+    # Digits that each condition chooses, a last one after '=' among them.
+    (("AB * C = ?7?", "C - A = ?"), {"digits": "0-9", "distinct": "none", "answer": "AB * C"}),
     # Several answers, between commas or as a list.
     (("A + B = 1",), {"digits": "0-1", "answer": "B, A/B"}),
     (("A < B",), {"digits": "1-4", "answer": ["B - A", "A % 2"]}),
