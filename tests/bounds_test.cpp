@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "exact/arithmetic.h"
@@ -87,8 +88,25 @@ struct TFineArithmetic {
                    [](const mpf_class& x, const mpf_class& y) { return TFine{y > x ? y : x}; });
   }
   static TFine TruthValue(const TFine& truth) { return truth; }
-  // Only for formulas whose values are rational and far within the 1024 bits, so that the fine
-  // value is the exact one.
+  // These and the number tests only for formulas whose values are rational and far within the
+  // 1024 bits, so that the fine value is the exact one.
+  static std::optional<std::string> Digits(const TFine& a, int base) {
+    if (!a.Exists || sgn(a.Value) < 0 || a.Value != trunc(a.Value)) return std::nullopt;
+    return mpz_class(a.Value).get_str(base);
+  }
+  static TFine DigitSum(const TFine& a, int base) {
+    const std::optional<std::string> digits = Digits(a, base);
+    if (!digits) return Missing();
+    int sum = 0;
+    for (const char digit : *digits) sum += digit <= '9' ? digit - '0' : digit - 'a' + 10;
+    return Fine(sum);
+  }
+  static TFine Concat(const TFine& a, const TFine& b, int base) {
+    const std::optional<std::string> left = Digits(a, base), right = Digits(b, base);
+    if (!left || !right) return Missing();
+    const std::string joined = *left == "0" ? *right : *left + *right;
+    return {mpf_class(mpz_class(joined, base), 1024)};
+  }
   static TFine NumberTest(TOperation test, const TFine& a) {
     if (!a.Exists) return Missing();
     if (a.Value != trunc(a.Value)) return Fine(0);

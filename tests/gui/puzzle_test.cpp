@@ -537,8 +537,8 @@ class PuzzleWindowTest : public QObject {
         << ""
         << "Conditions"
         << "the formula does not parse at column 1: unknown word 'cbrt': the functions are "
-           "sqrt, abs, min, max and count, the tests is_prime, is_square, is_cube and "
-           "is_triangular, and 'and' and 'or' join conditions"
+           "sqrt, abs, min, max, count, digit_sum and concat, the tests is_prime, is_square, "
+           "is_cube and is_triangular, and 'and' and 'or' join conditions"
         << 0 << QStringList{"cbrt(A) = 2"};
     QTest::newRow("a condition missing before and")
         << "A + B = and C = D"
