@@ -305,7 +305,10 @@ class TFormulaParser {
       const std::size_t start = Position;
       return {ParseRun(), TValueKind::Number, start};
     }
-    if (IsDigit(c) || c == '.') return {ParseNumber(), TValueKind::Number, Position};
+    if (IsDigit(c) || c == '.') {
+      const std::size_t start = Position;
+      return {ParseNumber(), TValueKind::Number, start};
+    }
     if (IsLowerCase(c)) return ParseFunction();
     if (c == ')') Fail(Position, std::string(OperandExpected) + ", not ')'");
     Fail(Position, OperandExpected);
