@@ -207,7 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The smaller and larger of rounded values, and counts of conditions that rounding may
         // or may not decide.
         "min(A/B, C/D, E/F) - G/H", "max(A/B - C/D, sqrt(E)) * FGHI", "min(A/3*3, A) = A",
-        "count(A/B + C/D = E/F, A/3*3 = A, B < C) = 2", "count(sqrt(A) < B/C, is_prime(AB)) * D/E"),
+        "count(A/B + C/D = E/F, A/3*3 = A, B < C) = 2", "count(sqrt(A) < B/C, is_prime(AB)) * D/E",
+        // Digits of values that rounding may or may not keep whole, and concatenations that
+        // round beyond 2^64.
+        "digit_sum(AB/C*C) + D/E", "digit_sum(ABCDEFGHI * ABCDEFGHI) = 45",
+        "concat(ABCDEFGHI, ABCDEFGHI, ABC) / D", "concat(AB/C*C, D) - EF",
+        "digit_sum(concat(AB, C)) < D + E", "concat(ABCDEFGHI, H*1e12) - 1e21"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });
@@ -269,7 +274,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TKnownCase{"LargerOfRoundedSides", "max(A/C + B/C, A) = 1", false},
                     TKnownCase{"LargerClearlyApart", "max(A/C, B/C) < 1", true},
                     TKnownCase{"CountOfKnownTruths", "count(A < B, C = 4, is_prime(D)) = 2", true},
-                    TKnownCase{"CountOfAnOpenTruth", "count(A < B, A/C + B/C = 1) = 1", false}),
+                    TKnownCase{"CountOfAnOpenTruth", "count(A < B, A/C + B/C = 1) = 1", false},
+                    TKnownCase{"DigitSumOfAWholeNumber", "digit_sum(ABC) = 6", true},
+                    TKnownCase{"DigitSumOfARoundedQuotient", "digit_sum(A/C*C) = 1", false},
+                    TKnownCase{"ConcatOfWholeNumbers", "concat(AB, C, 0) = 1230", true},
+                    TKnownCase{"ConcatBeyondTwoTo64Apart", "concat(ABCDEFGHI, ABCDEFGHI) > 1e17",
+                               true},
+                    TKnownCase{"ConcatOfARoundedQuotient", "concat(A/C*C, B) = 12", false}),
     [](const testing::TestParamInfo<TKnownCase>& info) { return info.param.Name; });
 
 }  // namespace
