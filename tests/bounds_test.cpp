@@ -212,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         // round beyond 2^64.
         "digit_sum(AB/C*C) + D/E", "digit_sum(ABCDEFGHI * ABCDEFGHI) = 45",
         "concat(ABCDEFGHI, ABCDEFGHI, ABC) / D", "concat(AB/C*C, D) - EF",
-        "digit_sum(concat(AB, C)) < D + E", "concat(ABCDEFGHI, H*1e12) - 1e21"),
+        "digit_sum(concat(AB, C)) < D + E", "concat(ABCDEFGHI, H*1e12) - 1e21",
+        // A product beyond 2^64 that rounds to another whole number, whose digits differ.
+        "digit_sum(ABCDEFGHI * 1e17) = 45 or A < B"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });
