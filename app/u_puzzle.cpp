@@ -57,6 +57,8 @@ const TPuzzleFields Examples[] = {
      TValueListing::NewSmallest, "none"},
     {"is_prime(ABC)\nis_square(A + B + C)\nA < B\nB < C", "1-9", false, "ABC",
      TValueListing::NewSmallest},
+    {"is_square(AB)\nis_square(CD)\nis_square(concat(AB, CD))", "0-9", false, "concat(AB, CD)",
+     TValueListing::NewSmallest, "none"},
 };
 
 // How an example reads in the menu: its conditions, and the digits, the rule, the base and the
