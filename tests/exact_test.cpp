@@ -453,6 +453,18 @@ TEST(ExactCheck, StopsOnAnExactDivisionByZeroThatRoundingHid) {
   }
 }
 
+// 10^20 + 1/2 rounds to the whole 10^20 in extended arithmetic, whose digits exact arithmetic
+// does not find in the fraction.
+TEST(ExactCheck, StopsOnDigitsOfAFractionThatRoundingHid) {
+  try {
+    Check("digit_sum(1e20 + A/2)");
+    FAIL() << "the digits of a fraction went unnoticed";
+  } catch (const TSearchError& error) {
+    EXPECT_TRUE(NestedIs<TNotWholeDigits>(error));
+    EXPECT_EQ(error.Assignment, LettersOf(TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  }
+}
+
 TEST(ExactCheck, RefusesALiteralTooLargeBeforeAnyAssignment) {
   try {
     Check("1e-400000+A");
