@@ -57,6 +57,8 @@ const TPuzzleFields Examples[] = {
      TValueListing::NewSmallest, "none"},
     {"is_prime(ABC)\nis_square(A + B + C)\nA < B\nB < C", "1-9", false, "ABC",
      TValueListing::NewSmallest},
+    {"is_square(AB)\nis_square(CD)\nis_square(concat(AB, CD))", "0-9", false, "concat(AB, CD)",
+     TValueListing::NewSmallest, "none"},
     {"FG * H = ?77\nABC - FG * H = ?7\nFG * 7 = ?7?\n(ABC - FG * H) * 10 + D - FG * 7 = ?\n"
      "FG * I = ??\nABCDE = FG * H7I",
      "0-6,8,9", false, "ABCDE / FG", TValueListing::NewSmallest, "none"},

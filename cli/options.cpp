@@ -53,6 +53,10 @@ constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
                the smallest and the largest of one number or more
   count(c, ...)
                the number of the conditions c, one or more, that hold: 0, 1, 2, ...
+  digit_sum(x) concat(x, y, ...)
+               the sum of the digits of x, and the number whose digits are those of x,
+               y, ... one after another, in the puzzle's base: digit_sum(ABC) is A+B+C,
+               concat(12, 0) is 120; for whole numbers of at least 0, no value otherwise
   - ( )        unary minus and parentheses; spaces anywhere between tokens
   =? or =      at the end, ignored, so each button's caption is a formula as it stands
                (in a condition that needs it, as A*B = ?? and C = ?, a last ? is a digit)

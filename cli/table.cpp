@@ -258,6 +258,7 @@ TJsonObject SolveSummary(const TSolveReport& report, const TAssignmentSpace& spa
   const bool answered = report.Answers.WithValue() + report.Answers.WithoutValue() > 0;
   return summary.Number("skipped_division_by_zero", report.SkippedForDivisionByZero)
       .Number("skipped_negative_root", report.SkippedForNegativeRoot)
+      .Number("skipped_not_whole_digits", report.SkippedForNotWholeDigits)
       .Number("decided_by_extended_irrational_root", report.DecidedByPlainForIrrationalRoot)
       .Number("decided_by_extended_power", report.DecidedByPlainForPower)
       .Number("decided_by_extended_size", report.DecidedByPlainForSize)

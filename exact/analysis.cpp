@@ -120,6 +120,10 @@ struct TBoundRangeArithmetic {
             a.SmallWhole && b.SmallWhole};
   }
   static TBoundRange TruthValue(const TBoundRange& truth) { return truth; }
+  static TBoundRange DigitSum(const TBoundRange&, int) { return TBoundRange::None(); }
+  static TBoundRange Concat(const TBoundRange&, const TBoundRange&, int) {
+    return TBoundRange::None();
+  }
   static TBoundRange NumberTest(TOperation, const TBoundRange&) { return TBoundRange::None(); }
   static TBoundRange Compare(TOperation, const TBoundRange&, const TBoundRange&) {
     return TBoundRange::None();
@@ -191,6 +195,19 @@ struct TExactSizeArithmetic {
                     std::max(a.Magnitude, b.Magnitude)});
   }
   static TExactSize TruthValue(const TExactSize& truth) { return truth; }
+  // A whole number below 2^n has at most n digits, each below the base.
+  static TExactSize DigitSum(const TExactSize& a, int base) {
+    if (!WithinLimit(a)) return None;
+    const double largest = (base - 1) * a.Numerator;
+    return Checked({std::floor(std::log2(largest)) + 1, 1, largest});
+  }
+  // With k digits, y is at least base^(k-1), so x * base^k + y is at most (x * base + 1) * y
+  // for y >= 1, and x * base for y = 0: under 2^(n + m + 6) for x under 2^n and y under 2^m.
+  static TExactSize Concat(const TExactSize& a, const TExactSize& b, int base) {
+    if (!WithinLimit(a) || !WithinLimit(b)) return None;
+    return Checked(
+        {a.Numerator + b.Numerator + 6, 1, (a.Magnitude * base + 1) * std::max(b.Magnitude, 1.0)});
+  }
   // A truth is 0 or 1, once its operands are within the limit.
   static TExactSize NumberTest(TOperation, const TExactSize& a) { return Truth(a, a); }
   static TExactSize Compare(TOperation, const TExactSize& a, const TExactSize& b) {
@@ -264,6 +281,20 @@ struct TExactRangeArithmetic {
     return TExactRange::Of(std::max(a.Lowest, b.Lowest), std::max(a.Highest, b.Highest));
   }
   static TExactRange TruthValue(const TExactRange& truth) { return truth; }
+  // Integer work that is always exact, where every value has digits: at most (base - 1) for
+  // each digit of the largest.
+  static TExactRange DigitSum(const TExactRange& a, int base) {
+    if (!a.Exact || a.Lowest < 0) return TExactRange::Inexact();
+    const Extended digits = static_cast<Extended>(WholeDigitsOf(a.Highest, base)->Count);
+    return TExactRange::Of(0, (base - 1) * digits);
+  }
+  // concat grows with either number, so its ends are those of the ends, and below 2^62 its
+  // power, product and sum are all exact.
+  static TExactRange Concat(const TExactRange& a, const TExactRange& b, int base) {
+    if (!a.Exact || !b.Exact || a.Lowest < 0 || b.Lowest < 0) return TExactRange::Inexact();
+    return TExactRange::Of(TExtendedArithmetic::Concat(a.Lowest, b.Lowest, base),
+                           TExtendedArithmetic::Concat(a.Highest, b.Highest, base));
+  }
   static TExactRange NumberTest(TOperation, const TExactRange& a) { return Truth(a, a); }
   static TExactRange Compare(TOperation, const TExactRange& a, const TExactRange& b) {
     return Truth(a, b);

@@ -1,5 +1,5 @@
-// The bounds of literals, powers, remainders, square roots, number tests, comparisons and their
-// joins, made as the header says the four operations' bounds are.
+// The bounds of literals, powers, remainders, square roots, digit sums, concatenations, number
+// tests, comparisons and their joins, made as the header says the four operations' bounds are.
 #include "exact/bounds.h"
 
 #include <algorithm>
@@ -102,6 +102,26 @@ TBounded TBoundedArithmetic::Minimum(const TBounded& a, const TBounded& b) {
 TBounded TBoundedArithmetic::Maximum(const TBounded& a, const TBounded& b) {
   const Extended larger = TExtendedArithmetic::Maximum(a.Value, b.Value);
   return {larger, std::isnan(larger) ? Infinity : std::max(a.Bound, b.Bound)};
+}
+
+// An exact operand's digits are those of its plain value, which the plain sum reads exactly at
+// every magnitude; any other may have other digits, or none, which exact arithmetic finds.
+TBounded TBoundedArithmetic::DigitSum(const TBounded& a, int base) {
+  const Extended sum = TExtendedArithmetic::DigitSum(a.Value, base);
+  return {sum, a.IsExact() && !std::isnan(sum) ? 0 : Infinity};
+}
+
+// Of exact operands, the power, product and sum that the plain concatenation rounds, bounded as
+// those operations are; 0 before a number is that number.
+TBounded TBoundedArithmetic::Concat(const TBounded& a, const TBounded& b, int base) {
+  const Extended joined = TExtendedArithmetic::Concat(a.Value, b.Value, base);
+  if (!a.IsExact() || !b.IsExact() || std::isnan(joined)) return {joined, Infinity};
+  if (a.Value == 0) return {joined, 0};
+  const std::optional<TDigitTally> digits = WholeDigitsOf(b.Value, base);
+  const TBounded placeValue =
+      Power({static_cast<Extended>(base), 0}, {static_cast<Extended>(digits->Count), 0});
+  const TBounded bounded = a * placeValue + b;
+  return {joined, bounded.Bound};
 }
 
 // An exact operand has the kind of its plain value, which the plain test tells at every

@@ -3,6 +3,7 @@
 #include "exact/partial.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ninesum {
 namespace {
@@ -17,6 +18,8 @@ TPartial Exactly(Operation operation, const TBounded& approximate) {
     return missing(TMissing::DivisionByZero);
   } catch (const TExactInvalid&) {
     return missing(TMissing::NegativeRoot);
+  } catch (const TNotWholeDigits&) {
+    return missing(TMissing::NotWholeDigits);
   } catch (const TIrrational&) {
     return missing(TMissing::Irrational);
   } catch (const TNotRational&) {
@@ -45,6 +48,19 @@ bool IsExactlyZero(const TPartial& a) { return a.IsKnown() && a.Value.IsZero(); 
 
 // Whether the exact value, which lies within the bound of the extended one, is below 0.
 bool IsSurelyNegative(const TBounded& a) { return a.Value < 0 && -a.Value > a.Bound; }
+
+// Whether the exact value has no digits: where it is known, it is no whole number of at least 0;
+// where not, the bound shows it below 0 or strictly between two whole numbers. (Below 2^63 the
+// distances from the value to the whole numbers about it are exact.)
+bool HasNoDigits(const TPartial& a) {
+  if (a.IsKnown()) return !a.Value.IsWhole() || a.Value.IsNegative();
+  const TBounded& approximate = a.Approximate;
+  if (IsSurelyNegative(approximate)) return true;
+  if (!(approximate.Value >= 0 && approximate.Value < TwoTo63)) return false;
+  const Extended below = std::floor(approximate.Value);
+  return approximate.Value - below > approximate.Bound &&
+         below + 1 - approximate.Value > approximate.Bound;
+}
 
 // A quotient or remainder by a divisor that is exactly 0 has no value, even where the dividend
 // is one that exact arithmetic cannot find.
@@ -157,6 +173,27 @@ TPartial TPartialArithmetic::TruthValue(const TPartial& truth) {
   if (!truth.IsKnown()) return {{}, truth.Missing, approximate};
   if (truth.DecidedBy != TMissing::None) return {{}, truth.DecidedBy, approximate};
   return {truth.Value, TMissing::None, approximate};
+}
+
+// An operand that exact arithmetic cannot find has no digit sum where the bound shows it has no
+// digits, and otherwise one that exact arithmetic cannot find either.
+TPartial TPartialArithmetic::DigitSum(const TPartial& a, int base) {
+  const TBounded approximate = TBoundedArithmetic::DigitSum(a.Approximate, base);
+  if (a.IsKnown())
+    return Exactly([&] { return TExactArithmetic::DigitSum(a.Value, base); }, approximate);
+  if (!IsNoValue(a.Missing) && HasNoDigits(a)) return {{}, TMissing::NotWholeDigits, approximate};
+  return {{}, a.Missing, approximate};
+}
+
+// As a digit sum, where either side is a number with no digits.
+TPartial TPartialArithmetic::Concat(const TPartial& a, const TPartial& b, int base) {
+  const TBounded approximate = TBoundedArithmetic::Concat(a.Approximate, b.Approximate, base);
+  const TMissing missing = MissingOf(a, b);
+  if (missing != TMissing::None && !IsNoValue(missing) && (HasNoDigits(a) || HasNoDigits(b)))
+    return {{}, TMissing::NotWholeDigits, approximate};
+  return Binary(a, b, approximate, [&](const TRational& x, const TRational& y) {
+    return TExactArithmetic::Concat(x, y, base);
+  });
 }
 
 // As a comparison: an operand that exact arithmetic cannot find leaves the verdict to the bounds,

@@ -195,6 +195,36 @@ bool TRational::IsWhole() const {
   return Big->get_den() == 1;
 }
 
+namespace {
+
+// The digits of a whole number of at least 0; GMP writes them beyond 64 bits.
+TDigitTally DigitsOfWhole(const mpz_class& whole, int base) {
+  if (mpz_sizeinbase(whole.get_mpz_t(), 2) <= 64)
+    return DigitsOfShifted(static_cast<std::uint64_t>(IntOf(whole)), 0, base);
+  const std::string written = whole.get_str(base);
+  TDigitTally digits{0, static_cast<std::int64_t>(written.size())};
+  for (const char digit : written) digits.Sum += digit <= '9' ? digit - '0' : digit - 'a' + 10;
+  return digits;
+}
+
+}  // namespace
+
+TRational TRational::DigitSum(int base) const {
+  if (!IsWhole() || IsNegative()) throw TNotWholeDigits();
+  if (IsSmall() && Denominator == 1 && FitsInt64(Numerator))
+    return FromInteger(DigitsOfShifted(static_cast<std::uint64_t>(Numerator), 0, base).Sum);
+  return FromInteger(DigitsOfWhole(ToBig().get_num(), base).Sum);
+}
+
+TRational TRational::ConcatenatedWith(const TRational& next, int base) const {
+  if (!IsWhole() || IsNegative() || !next.IsWhole() || next.IsNegative()) throw TNotWholeDigits();
+  const std::int64_t count =
+      next.IsSmall() && next.Denominator == 1 && FitsInt64(next.Numerator)
+          ? DigitsOfShifted(static_cast<std::uint64_t>(next.Numerator), 0, base).Count
+          : DigitsOfWhole(next.ToBig().get_num(), base).Count;
+  return *this * FromInteger(base).RaisedTo(FromInteger(count)) + next;
+}
+
 bool TRational::IsOfKind(TOperation test) const {
   if (!IsWhole()) return false;
   const mpz_class whole = ToBig().get_num();

@@ -158,7 +158,7 @@ class TFormulaParser {
       Fail(Position,
            "a '?' stands for a digit inside a number: write it next to the number's letters and "
            "digits, as in A?7, or alone as a number of one digit");
-    if (c == ',') Fail(Position, "',' separates the arguments of min, max and count only");
+    if (c == ',') Fail(Position, "',' separates the arguments of min, max, count and concat only");
     if (IsComparisonStart(c))
       Fail(Position, "one comparison at a time: join two with 'and', as in A < B and B < C");
     Fail(Position,
@@ -318,18 +318,22 @@ class TFormulaParser {
       const std::size_t start = Position;
       return {ParseRun(), TValueKind::Number, start};
     }
-    if (IsDigit(c) || c == '.') return {ParseNumber(), TValueKind::Number, Position};
+    if (IsDigit(c) || c == '.') {
+      const std::size_t start = Position;
+      return {ParseNumber(), TValueKind::Number, start};
+    }
     if (IsLowerCase(c)) return ParseFunction();
     if (c == ')') Fail(Position, std::string(OperandExpected) + ", not ')'");
     Fail(Position, OperandExpected);
   }
 
   static constexpr std::pair<std::string_view, TOperation> Functions[] = {
-      {"sqrt", TOperation::SquareRoot},    {"abs", TOperation::Absolute},
-      {"is_prime", TOperation::IsPrime},   {"is_square", TOperation::IsSquare},
-      {"is_cube", TOperation::IsCube},     {"is_triangular", TOperation::IsTriangular},
-      {"min", TOperation::Minimum},        {"max", TOperation::Maximum},
-      {"count", TOperation::TruthValue}};
+      {"sqrt", TOperation::SquareRoot},  {"abs", TOperation::Absolute},
+      {"is_prime", TOperation::IsPrime}, {"is_square", TOperation::IsSquare},
+      {"is_cube", TOperation::IsCube},   {"is_triangular", TOperation::IsTriangular},
+      {"min", TOperation::Minimum},      {"max", TOperation::Maximum},
+      {"count", TOperation::TruthValue}, {"digit_sum", TOperation::DigitSum},
+      {"concat", TOperation::Concat}};
 
   static bool IsFunction(std::string_view word) {
     return std::any_of(std::begin(Functions), std::end(Functions),
@@ -337,8 +341,8 @@ class TFormulaParser {
   }
 
   // A function's name, then its arguments in parentheses: one number, of which a number test
-  // makes a condition; for min and max one number or more, and for count one condition or more,
-  // separated by commas.
+  // makes a condition; for min and max one number or more, for concat two or more, and for count
+  // one condition or more, separated by commas.
   TParsed ParseFunction() {
     const std::size_t start = Position;
     const std::string_view word = WordHere();
@@ -346,15 +350,16 @@ class TFormulaParser {
                                        [&](const auto& entry) { return entry.first == word; });
     if (function == std::end(Functions)) FailOnWord(word);
     const TOperation operation = function->second;
-    const bool severalArguments = operation == TOperation::Minimum ||
-                                  operation == TOperation::Maximum ||
-                                  operation == TOperation::TruthValue;
+    const bool severalArguments =
+        operation == TOperation::Minimum || operation == TOperation::Maximum ||
+        operation == TOperation::TruthValue || operation == TOperation::Concat;
     Position += word.size();
     SkipSpaces();
     if (AtEnd() || Peek() != '(')
-      Fail(Position,
-           "expected '(' after " + std::string(word) + ", as in " + std::string(word) +
-               (operation == TOperation::TruthValue ? "(A < B, C < D)" : "(A)"));
+      Fail(Position, "expected '(' after " + std::string(word) + ", as in " + std::string(word) +
+                         (operation == TOperation::TruthValue ? "(A < B, C < D)"
+                          : operation == TOperation::Concat   ? "(AB, C)"
+                                                              : "(A)"));
     const std::size_t opening = Position++;
     std::optional<TValueNumber> value;
     for (;;) {
@@ -367,6 +372,8 @@ class TFormulaParser {
         value = value ? Emit(TOperation::Add, *value, counted) : counted;
       } else {
         Expect(argument, TValueKind::Number, std::string(word));
+        if (operation == TOperation::DigitSum || operation == TOperation::Concat)
+          ExpectWholeLiteral(argument, word);
         value = !severalArguments ? Emit(operation, argument.Value)
                 : value           ? Emit(operation, *value, argument.Value)
                                   : argument.Value;
@@ -378,13 +385,43 @@ class TFormulaParser {
         continue;
       }
       if (Peek() == ',')
-        Fail(Position, std::string(word) + " takes one argument: min, max and count take several");
+        Fail(Position,
+             std::string(word) + " takes one argument: min, max, count and concat take several");
       if (Peek() != ')') FailAfterOperand();
+      if (operation == TOperation::Concat && *value == argument.Value)
+        Fail(Position, "concat joins two numbers or more, as in concat(AB, C)");
       ++Position;
       break;
     }
     const TValueKind kind = IsNumberTest(operation) ? TValueKind::Truth : TValueKind::Number;
     return {*value, kind, start};
+  }
+
+  // A literal, or a negated one, that digit_sum or concat cannot read digits of: other values
+  // that are no whole number of at least 0 leave them without a value where they arise.
+  void ExpectWholeLiteral(const TParsed& argument, std::string_view word) {
+    const auto codeOf = [&](TValueNumber value) -> const TInstruction* {
+      return value < TFormula::FirstResult ? nullptr
+                                           : &Formula.Program[value - TFormula::FirstResult];
+    };
+    const auto literalOf = [&](TValueNumber value) -> const TDecimalLiteral* {
+      const TInstruction* const code = codeOf(value);
+      return code != nullptr && code->Operation == TOperation::Constant
+                 ? &Formula.LiteralList[code->Left]
+                 : nullptr;
+    };
+    const TInstruction* const code = codeOf(argument.Value);
+    const TDecimalLiteral* const negated =
+        code != nullptr && code->Operation == TOperation::Negate ? literalOf(code->Left) : nullptr;
+    if (negated != nullptr && !negated->Significand.empty())
+      Fail(argument.Start, std::string(word) +
+                               " reads the digits of whole numbers of at least 0, and this "
+                               "number is negative");
+    const TDecimalLiteral* const literal = literalOf(argument.Value);
+    if (literal != nullptr && literal->Exponent < 0)
+      Fail(argument.Start, std::string(word) +
+                               " reads the digits of whole numbers of at least 0, and this "
+                               "number is not whole");
   }
 
   [[noreturn]] void FailOnWord(std::string_view word) {
@@ -395,8 +432,9 @@ class TFormulaParser {
     if (word.size() == 1)
       Fail(Position, "'" + std::string(word) + "' is not one of the letters: use capital A to Z");
     Fail(Position, "unknown word '" + std::string(word) +
-                       "': the functions are sqrt, abs, min, max and count, the tests is_prime, "
-                       "is_square, is_cube and is_triangular, and 'and' and 'or' join conditions");
+                       "': the functions are sqrt, abs, min, max, count, digit_sum and concat, "
+                       "the tests is_prime, is_square, is_cube and is_triangular, and 'and' and "
+                       "'or' join conditions");
   }
 
   // Whether the digits from here on run straight into a letter or a '?', as in 7L, which makes
@@ -988,6 +1026,38 @@ bool IsOfKind(TOperation test, Extended value) {
     default:
       return false;
   }
+}
+
+std::optional<TDigitTally> WholeDigitsOf(Extended value, int base) {
+  if (value == 0) return TDigitTally{0, 1};
+  const std::optional<TWholeParts> whole = WholePartsOf(value);
+  if (!whole || whole->Negative) return std::nullopt;
+  return DigitsOfShifted(whole->Odd, whole->Shift, base);
+}
+
+namespace {
+
+bool HasDigits(Extended value) {
+  if (value == 0) return true;
+  const std::optional<TWholeParts> whole = WholePartsOf(value);
+  return whole && !whole->Negative;
+}
+
+}  // namespace
+
+std::optional<Extended> ConcatOfWhole(Extended x, Extended y, int base) {
+  const std::optional<TDigitTally> digits = WholeDigitsOf(y, base);
+  if (!digits || !HasDigits(x)) return std::nullopt;
+  // 0 shifted is 0, however far: a power that overflows must not make a NaN of it.
+  if (x == 0) return y;
+  return x * Power(static_cast<Extended>(base), static_cast<Extended>(digits->Count)) + y;
+}
+
+Extended NoValueFrom(Extended x, Extended y) {
+  if (std::isnan(x)) return x;
+  if (std::isnan(y)) return y;
+  volatile Extended zero = 0;
+  return zero / zero;
 }
 
 template class TProgramEvaluator<TExtendedArithmetic>;

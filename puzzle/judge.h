@@ -72,9 +72,8 @@ class TJudge {
     AnswerStale = std::min(AnswerStale, firstChanged);
     for (std::size_t k = 0; k < Conditions.size(); ++k)
       Truths[k] = Conditions[k].Truth(values, firstChanged);
-    return Combine(Truths, [&](std::size_t k) -> const TPartial& {
-      return Conditions[k].ExactTruth(values);
-    });
+    return Combine(
+        Truths, [&](std::size_t k) -> const TPartial& { return Conditions[k].ExactTruth(values); });
   }
 
   // The verdict on all conditions from each one's bounded truth, and the exact truth of those
@@ -127,6 +126,8 @@ class TJudge {
       answer.NoValue = TNoValue::DivisionByZero;
     } else if (exact.Missing == TMissing::NegativeRoot) {
       answer.NoValue = TNoValue::NegativeRoot;
+    } else if (exact.Missing == TMissing::NotWholeDigits) {
+      answer.NoValue = TNoValue::NotWholeDigits;
     } else if (std::isnan(answer.Plain)) {
       answer.NoValue = TNoValue::NotANumber;
     } else if (std::isinf(answer.Plain)) {
@@ -153,6 +154,9 @@ inline void Count(TSolveReport& report, const TVerdict& verdict) {
       break;
     case TMissing::NegativeRoot:
       ++report.SkippedForNegativeRoot;
+      break;
+    case TMissing::NotWholeDigits:
+      ++report.SkippedForNotWholeDigits;
       break;
     case TMissing::Irrational:
       ++report.DecidedByPlainForIrrationalRoot;
@@ -195,6 +199,7 @@ inline void Merge(TSolveReport& report, const TSolveReport& part) {
   if (!report.FirstDecidedByPlain) report.FirstDecidedByPlain = part.FirstDecidedByPlain;
   report.SkippedForDivisionByZero += part.SkippedForDivisionByZero;
   report.SkippedForNegativeRoot += part.SkippedForNegativeRoot;
+  report.SkippedForNotWholeDigits += part.SkippedForNotWholeDigits;
   report.DecidedByPlainForIrrationalRoot += part.DecidedByPlainForIrrationalRoot;
   report.DecidedByPlainForPower += part.DecidedByPlainForPower;
   report.DecidedByPlainForSize += part.DecidedByPlainForSize;

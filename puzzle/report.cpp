@@ -15,6 +15,9 @@ std::string ExactText(const TRational& value) {
 
 void AddLine(std::string& text, const std::string& line) { text += line + "\n"; }
 
+const char* const NotWholeDigitsReason =
+    "digit_sum or concat is of a number that is not a whole number of at least 0";
+
 // Why an answer has no value, as the summary and a result line say it.
 const char* NoValueReason(TNoValue reason) {
   switch (reason) {
@@ -22,6 +25,8 @@ const char* NoValueReason(TNoValue reason) {
       return "a divisor is 0";
     case TNoValue::NegativeRoot:
       return "a square root is of a negative number";
+    case TNoValue::NotWholeDigits:
+      return NotWholeDigitsReason;
     case TNoValue::Overflow:
       return "it overflows extended arithmetic";
     case TNoValue::Underflow:
@@ -185,8 +190,7 @@ std::string AnswerOnlyLettersMessage(std::string_view text, std::uint32_t letter
          ", which no condition uses; an answer is made from the digits of a solution";
 }
 
-std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space,
-                              int base) {
+std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace& space, int base) {
   std::string text;
   AddLine(text, CountLine(report, space));
   if (report.Solutions == 0 && space.AllDifferent() && space.Letters().size() > 1)
@@ -202,6 +206,7 @@ std::string FormatSolveReport(const TSolveReport& report, const TAssignmentSpace
   };
   skipped(report.SkippedForDivisionByZero, "a divisor is 0");
   skipped(report.SkippedForNegativeRoot, "a square root is of a negative number");
+  skipped(report.SkippedForNotWholeDigits, NotWholeDigitsReason);
   const auto decided = [&](std::int64_t count, const char* why) {
     if (count > 0)
       AddLine(text, "Decided in extended arithmetic at " +

@@ -395,6 +395,7 @@ py::object Solutions(TSolved solved) {
   attributes["total_assignments"] = space.Size();
   attributes["skipped_division_by_zero"] = report.SkippedForDivisionByZero;
   attributes["skipped_negative_root"] = report.SkippedForNegativeRoot;
+  attributes["skipped_not_whole_digits"] = report.SkippedForNotWholeDigits;
   attributes["decided_by_extended_irrational_root"] = report.DecidedByPlainForIrrationalRoot;
   attributes["decided_by_extended_power"] = report.DecidedByPlainForPower;
   attributes["decided_by_extended_size"] = report.DecidedByPlainForSize;

@@ -82,6 +82,20 @@ bool IsStrongProbablePrime(std::uint64_t n, std::uint64_t base) {
   return false;
 }
 
+TDigitTally DigitsOfInteger(std::uint64_t n, int base) {
+  const auto divisor = static_cast<std::uint64_t>(base);
+  TDigitTally digits{0, 0};
+  do {
+    digits.Sum += static_cast<std::int64_t>(n % divisor);
+    ++digits.Count;
+    n /= divisor;
+  } while (n != 0);
+  return digits;
+}
+
+// Whole extended values reach 2^16384, in 64-bit words.
+constexpr int MaxWords = 16384 / 64 + 1;
+
 constexpr std::uint64_t SmallPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
 
 }  // namespace
@@ -104,6 +118,40 @@ bool IsPrimeInteger(std::uint64_t n) {
   for (const std::uint64_t base : SmallPrimes)
     if (!IsStrongProbablePrime(n, base)) return false;
   return true;
+}
+
+TDigitTally DigitsOfShifted(std::uint64_t odd, int shift, int base) {
+  if (odd == 0) return {0, 1};
+  const int bits = 64 - __builtin_clzll(odd) + shift;
+  if (bits <= 64) return DigitsOfInteger(odd << shift, base);
+  // The number in words, lowest first, divided again and again by the largest power of the base
+  // that a word holds: each remainder is that many of the lowest digits, with its leading zeros,
+  // but for the last, the leading digits.
+  std::uint64_t words[MaxWords] = {};
+  int size = (bits + 63) / 64;
+  words[shift / 64] = odd << (shift % 64);
+  if (shift % 64 != 0 && shift / 64 + 1 < size) words[shift / 64 + 1] = odd >> (64 - shift % 64);
+  const auto divisor = static_cast<std::uint64_t>(base);
+  std::uint64_t chunk = divisor;
+  int chunkDigits = 1;
+  while (chunk <= UINT64_MAX / divisor) {
+    chunk *= divisor;
+    ++chunkDigits;
+  }
+  TDigitTally digits{0, 0};
+  while (size > 0) {
+    TUnsigned128 remainder = 0;
+    for (int k = size - 1; k >= 0; --k) {
+      const TUnsigned128 current = remainder << 64 | words[k];
+      words[k] = static_cast<std::uint64_t>(current / chunk);
+      remainder = current % chunk;
+    }
+    while (size > 0 && words[size - 1] == 0) --size;
+    const TDigitTally low = DigitsOfInteger(static_cast<std::uint64_t>(remainder), base);
+    digits.Sum += low.Sum;
+    digits.Count += size > 0 ? chunkDigits : low.Count;
+  }
+  return digits;
 }
 
 bool IsSquareInteger(TUnsigned128 n) {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+
+#include "exact/arithmetic.h"
+#include "exact/rational.h"
 
 namespace ninesum {
 namespace {
@@ -63,6 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         TAnalysisCase{"CountOfExactConditions", "count(A < B, is_prime(CD), E = F) = G",
                       NineLetterRange, true, true},
         TAnalysisCase{"CountOfARoot", "count(sqrt(A) < B, C = D) = 1", NineLetterRange, false,
+                      false},
+        // Digits of whole numbers are exact; a value that may have none is not.
+        TAnalysisCase{"DigitsOfWholeNumbers", "digit_sum(ABCDEFGHI) = concat(A, B, C) % D",
+                      NineLetterRange, true, true},
+        TAnalysisCase{"DigitSumOfWhatMayBeNegative", "digit_sum(A - B) = 1", NineLetterRange,
+                      false, true},
+        TAnalysisCase{"ConcatOfAQuotient", "concat(A/B, C) = 12", NineLetterRange, false, true},
+        TAnalysisCase{"ConcatBeyondTwoTo62", "concat(ABCDEFGHIJ, ABCDEFGHIJ) > 1",
+                      AToJOverZeroToNine, false, true},
+        TAnalysisCase{"DigitSumOfARoot", "digit_sum(sqrt(A)) = 1", NineLetterRange, false,
                       false}),
     [](const testing::TestParamInfo<TAnalysisCase>& info) { return info.param.Name; });
 
@@ -83,6 +97,31 @@ TEST(Analysis, BoundsTheSmallerAndLargerOfBoundedValues) {
                                          NineLetterRange)));
   EXPECT_EQ(UniformBound(TFormula::Parse("max(A*B, C) - min(D, E)"), NineLetterRange), 0);
   EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse("max(A, 1/(B-5))"), NineLetterRange)));
+}
+
+// At every assignment of four letters to 0 to 9: where the analysis calls a formula exact, its
+// extended value is the exact one, and the exact one is within the size the analysis gives.
+TEST(Analysis, HoldsForDigitsAtEveryAssignment) {
+  constexpr TLetterRange FourLetters{0xfu, 0, 9};
+  for (const char* text : {"digit_sum(ABCD) + concat(A, B, C)", "concat(AB, CD, A) - digit_sum(D)",
+                           "concat(A, 0, B*C) * concat(D, D) + digit_sum(concat(A, B, C, D))"}) {
+    const TFormula formula = TFormula::Parse(text);
+    ASSERT_TRUE(ComputesExactly(formula, FourLetters)) << text;
+    const std::optional<TExactSize> size = ExactSizeWithinLimit(formula, FourLetters);
+    ASSERT_TRUE(size) << text;
+    TFormulaEvaluator extended(formula);
+    TExactEvaluator exact(formula);
+    TLetterValues letters{};
+    for (int digits = 0; digits < 10000; ++digits) {
+      for (int k = 0, rest = digits; k < 4; ++k, rest /= 10) letters[k] = rest % 10;
+      const TRational value = exact.Evaluate(letters);
+      ASSERT_EQ(TRational::FromExtended(extended.Evaluate(letters)), value) << text << digits;
+      const TRational magnitude = value.IsNegative() ? -value : value;
+      ASSERT_LE(magnitude, TRational::FromExtended(size->Magnitude)) << text << digits;
+      ASSERT_LT(magnitude, TRational::FromInteger(2).RaisedTo(
+                               TRational::FromInteger(static_cast<long long>(size->Numerator))));
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "exact/arithmetic.h"
@@ -87,8 +88,25 @@ struct TFineArithmetic {
                    [](const mpf_class& x, const mpf_class& y) { return TFine{y > x ? y : x}; });
   }
   static TFine TruthValue(const TFine& truth) { return truth; }
-  // Only for formulas whose values are rational and far within the 1024 bits, so that the fine
-  // value is the exact one.
+  // These and the number tests only for formulas whose values are rational and far within the
+  // 1024 bits, so that the fine value is the exact one.
+  static std::optional<std::string> Digits(const TFine& a, int base) {
+    if (!a.Exists || sgn(a.Value) < 0 || a.Value != trunc(a.Value)) return std::nullopt;
+    return mpz_class(a.Value).get_str(base);
+  }
+  static TFine DigitSum(const TFine& a, int base) {
+    const std::optional<std::string> digits = Digits(a, base);
+    if (!digits) return Missing();
+    int sum = 0;
+    for (const char digit : *digits) sum += digit <= '9' ? digit - '0' : digit - 'a' + 10;
+    return Fine(sum);
+  }
+  static TFine Concat(const TFine& a, const TFine& b, int base) {
+    const std::optional<std::string> left = Digits(a, base), right = Digits(b, base);
+    if (!left || !right) return Missing();
+    const std::string joined = *left == "0" ? *right : *left + *right;
+    return {mpf_class(mpz_class(joined, base), 1024)};
+  }
   static TFine NumberTest(TOperation test, const TFine& a) {
     if (!a.Exists) return Missing();
     if (a.Value != trunc(a.Value)) return Fine(0);
@@ -189,7 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The smaller and larger of rounded values, and counts of conditions that rounding may
         // or may not decide.
         "min(A/B, C/D, E/F) - G/H", "max(A/B - C/D, sqrt(E)) * FGHI", "min(A/3*3, A) = A",
-        "count(A/B + C/D = E/F, A/3*3 = A, B < C) = 2", "count(sqrt(A) < B/C, is_prime(AB)) * D/E"),
+        "count(A/B + C/D = E/F, A/3*3 = A, B < C) = 2", "count(sqrt(A) < B/C, is_prime(AB)) * D/E",
+        // Digits of values that rounding may or may not keep whole, and concatenations that
+        // round beyond 2^64.
+        "digit_sum(AB/C*C) + D/E", "digit_sum(ABCDEFGHI * ABCDEFGHI) = 45",
+        "concat(ABCDEFGHI, ABCDEFGHI, ABC) / D", "concat(AB/C*C, D) - EF",
+        "digit_sum(concat(AB, C)) < D + E", "concat(ABCDEFGHI, H*1e12) - 1e21",
+        // A product beyond 2^64 that rounds to another whole number, whose digits differ.
+        "digit_sum(ABCDEFGHI * 1e17) = 45 or A < B"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });
@@ -251,7 +276,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TKnownCase{"LargerOfRoundedSides", "max(A/C + B/C, A) = 1", false},
                     TKnownCase{"LargerClearlyApart", "max(A/C, B/C) < 1", true},
                     TKnownCase{"CountOfKnownTruths", "count(A < B, C = 4, is_prime(D)) = 2", true},
-                    TKnownCase{"CountOfAnOpenTruth", "count(A < B, A/C + B/C = 1) = 1", false}),
+                    TKnownCase{"CountOfAnOpenTruth", "count(A < B, A/C + B/C = 1) = 1", false},
+                    TKnownCase{"DigitSumOfAWholeNumber", "digit_sum(ABC) = 6", true},
+                    TKnownCase{"DigitSumOfARoundedQuotient", "digit_sum(A/C*C) = 1", false},
+                    TKnownCase{"ConcatOfWholeNumbers", "concat(AB, C, 0) = 1230", true},
+                    TKnownCase{"ConcatBeyondTwoTo64Apart", "concat(ABCDEFGHI, ABCDEFGHI) > 1e17",
+                               true},
+                    TKnownCase{"ConcatOfARoundedQuotient", "concat(A/C*C, B) = 12", false}),
     [](const testing::TestParamInfo<TKnownCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -754,6 +754,57 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "column 2: a '?' stands for a digit in a condition, and this formula is a number"},
+        // The README's puzzles of digits, and both in base 2.
+        TRunCase{"SquaresSideBySide",
+                 {"--digits", "0-9", "--distinct", "none", "--answer", "concat(AB, CD)",
+                  "is_square(AB)", "is_square(CD)", "is_square(concat(AB, CD))"},
+                 0,
+                 "f(A,B,C,D)=X\nf(1,6,8,1)=1,681\n"
+                 "1 solution among 8,100 assignments: it is unique\n"
+                 "Answers: 1 distinct value\n  1,681 from 1 solution\n"
+                 "  over the solution: sum 1,681, smallest 1,681, largest 1,681\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"SevenTimesTheDigitSum",
+                 {"--digits", "0-9", "AB = 7 * digit_sum(AB)"},
+                 0,
+                 "f(A,B)\nf(2,1)\nf(4,2)\nf(6,3)\nf(8,4)\n4 solutions among 81 assignments\n" +
+                     SameVerdict,
+                 ""},
+        TRunCase{"DigitsInBaseTwo",
+                 {"--base", "2", "--digits", "0-1", "--distinct", "none",
+                  "digit_sum(ABC) = concat(1, 0)", "concat(A, B, C) = ABC"},
+                 0,
+                 "f(A,B,C)\nf(1,0,1)\nf(1,1,0)\n2 solutions among 4 assignments\n" + SameVerdict,
+                 ""},
+        TRunCase{"DigitSumOfAFraction",
+                 {"digit_sum(0.5) = A"},
+                 2,
+                 "",
+                 "column 11: digit_sum reads the digits of whole numbers of at least 0, and this "
+                 "number is not whole\n"
+                 "  digit_sum(0.5) = A\n"
+                 "            ^"},
+        TRunCase{"ConcatOfANegative",
+                 {"concat(A, -3) = 13"},
+                 2,
+                 "",
+                 "column 11: concat reads the digits of whole numbers of at least 0, and this "
+                 "number is negative\n"
+                 "  concat(A, -3) = 13\n"
+                 "            ^"},
+        TRunCase{"ConditionInADigitSum",
+                 {"digit_sum(A < B) = 1"},
+                 2,
+                 "",
+                 "column 11: digit_sum needs a number here, and this is a condition\n"
+                 "  digit_sum(A < B) = 1\n"
+                 "            ^"},
+        TRunCase{"ConcatOfOneNumber",
+                 {"concat(AB) = 12"},
+                 2,
+                 "",
+                 "column 10: concat joins two numbers or more, as in concat(AB, C)"},
         TRunCase{"MoreLettersThanDigits",
                  {"--digits", "1-3", "A + B = CD"},
                  2,
@@ -1309,15 +1360,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"summary\":\"solve\",\"solutions\":1,\"unique\":true,"
                  "\"assignments\":1451520,\"total_assignments\":1451520,\"stopped_by\":null,"
                  "\"skipped_division_by_zero\":0,\"skipped_negative_root\":0,"
+                 "\"skipped_not_whole_digits\":0,"
                  "\"decided_by_extended_irrational_root\":0,\"decided_by_extended_power\":0,"
                  "\"decided_by_extended_size\":0,\"first_decided_by_extended\":null,"
                  "\"extended_solutions\":1,\"extended_missed\":0,"
                  "\"extended_wrongly_accepted\":0,\"first_disagreement\":null,"
                  "\"answers\":{\"distinct\":1,\"listed\":[{\"answer\":\"10652\",\"solutions\":1}],"
                  "\"with_value\":1,\"without_value\":0,\"without_value_because\":{"
-                 "\"division_by_zero\":0,\"negative_root\":0,\"overflow\":0,\"underflow\":0,"
+                 "\"division_by_zero\":0,\"negative_root\":0,\"not_whole_digits\":0,"
+                 "\"overflow\":0,\"underflow\":0,"
                  "\"not_a_number\":0},\"sum\":\"10652\",\"smallest\":\"10652\","
                  "\"largest\":\"10652\",\"totals_in_extended\":false}}\n",
+                 ""},
+        // B > A at one assignment, skipped; B/A = 1/2 at a solution, which has no digit sum.
+        TRunCase{"JsonNumbersWithoutDigits",
+                 {"--format", "json", "--digits", "1-2", "--distinct", "none", "--answer",
+                  "digit_sum(B/A)", "digit_sum(A - B) >= 0"},
+                 0,
+                 "{\"A\":1,\"B\":1,\"answer\":\"1\"}\n{\"A\":2,\"B\":1,\"answer\":null}\n"
+                 "{\"A\":2,\"B\":2,\"answer\":\"1\"}\n"
+                 "{\"summary\":\"solve\",\"solutions\":3,\"unique\":false,\"assignments\":4,"
+                 "\"total_assignments\":4,\"stopped_by\":null,\"skipped_division_by_zero\":0,"
+                 "\"skipped_negative_root\":0,\"skipped_not_whole_digits\":1,"
+                 "\"decided_by_extended_irrational_root\":0,\"decided_by_extended_power\":0,"
+                 "\"decided_by_extended_size\":0,\"first_decided_by_extended\":null,"
+                 "\"extended_solutions\":3,\"extended_missed\":0,\"extended_wrongly_accepted\":0,"
+                 "\"first_disagreement\":null,\"answers\":{\"distinct\":1,\"listed\":["
+                 "{\"answer\":\"1\",\"solutions\":2}],\"with_value\":2,\"without_value\":1,"
+                 "\"without_value_because\":{\"division_by_zero\":0,\"negative_root\":0,"
+                 "\"not_whole_digits\":1,\"overflow\":0,\"underflow\":0,\"not_a_number\":0},"
+                 "\"sum\":\"2\",\"smallest\":\"1\",\"largest\":\"1\","
+                 "\"totals_in_extended\":false}}\n",
                  ""},
         TRunCase{"CsvFractions",
                  {"--format", "csv", "--digits", "1-4", "--answer", "A/B", "A < B", "B < C"},
@@ -1341,14 +1414,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"A\":1,\"B\":0,\"answers\":[\"0\",null]}\n"
                  "{\"summary\":\"solve\",\"solutions\":2,\"unique\":false,\"assignments\":2,"
                  "\"total_assignments\":2,\"stopped_by\":null,\"skipped_division_by_zero\":0,"
-                 "\"skipped_negative_root\":0,\"decided_by_extended_irrational_root\":0,"
+                 "\"skipped_negative_root\":0,\"skipped_not_whole_digits\":0,"
+                 "\"decided_by_extended_irrational_root\":0,"
                  "\"decided_by_extended_power\":0,\"decided_by_extended_size\":0,"
                  "\"first_decided_by_extended\":null,\"extended_solutions\":2,"
                  "\"extended_missed\":0,\"extended_wrongly_accepted\":0,"
                  "\"first_disagreement\":null,\"answers\":{\"distinct\":1,\"listed\":["
                  "{\"answers\":[\"1\",\"0\"],\"solutions\":1}],\"with_value\":1,"
                  "\"without_value\":1,\"without_value_because\":{\"division_by_zero\":1,"
-                 "\"negative_root\":0,\"overflow\":0,\"underflow\":0,\"not_a_number\":0},"
+                 "\"negative_root\":0,\"not_whole_digits\":0,\"overflow\":0,\"underflow\":0,"
+                 "\"not_a_number\":0},"
                  "\"sum\":[\"1\",\"0\"],\"smallest\":[\"1\",\"0\"],\"largest\":[\"1\",\"0\"],"
                  "\"totals_in_extended\":false}}\n",
                  ""},
@@ -1358,14 +1433,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"A\":0,\"B\":1,\"answer\":\"0\"}\n{\"A\":1,\"B\":0,\"answer\":null}\n"
                  "{\"summary\":\"solve\",\"solutions\":2,\"unique\":false,\"assignments\":2,"
                  "\"total_assignments\":2,\"stopped_by\":null,\"skipped_division_by_zero\":0,"
-                 "\"skipped_negative_root\":0,\"decided_by_extended_irrational_root\":0,"
+                 "\"skipped_negative_root\":0,\"skipped_not_whole_digits\":0,"
+                 "\"decided_by_extended_irrational_root\":0,"
                  "\"decided_by_extended_power\":0,\"decided_by_extended_size\":0,"
                  "\"first_decided_by_extended\":null,\"extended_solutions\":2,"
                  "\"extended_missed\":0,\"extended_wrongly_accepted\":0,"
                  "\"first_disagreement\":null,\"answers\":{\"distinct\":1,\"listed\":["
                  "{\"answer\":\"0\",\"solutions\":1}],\"with_value\":1,\"without_value\":1,"
                  "\"without_value_because\":{\"division_by_zero\":1,\"negative_root\":0,"
-                 "\"overflow\":0,\"underflow\":0,\"not_a_number\":0},\"sum\":\"0\","
+                 "\"not_whole_digits\":0,\"overflow\":0,\"underflow\":0,\"not_a_number\":0},"
+                 "\"sum\":\"0\","
                  "\"smallest\":\"0\",\"largest\":\"0\",\"totals_in_extended\":false}}\n",
                  ""},
         // 1/3 is 0xa.aaaaaaaaaaaaaabp-5 in extended, 0.333333333333333333342 to 21 digits.

@@ -154,6 +154,72 @@ INSTANTIATE_TEST_SUITE_P(
                        false, false}),
     [](const testing::TestParamInfo<TExactKindCase>& info) { return info.param.Name; });
 
+struct TExactDigitsCase {
+  std::string Name;
+  TRational Value;
+  int Base;
+  long long Sum;
+};
+
+class ExactDigitSum : public testing::TestWithParam<TExactDigitsCase> {};
+
+TEST_P(ExactDigitSum, AddsTheDigitsInTheBase) {
+  const TExactDigitsCase& c = GetParam();
+  EXPECT_EQ(c.Value.DigitSum(c.Base), Int(c.Sum));
+}
+
+// The sums beyond 2^64 are Python's.
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExactDigitSum,
+    testing::Values(TExactDigitsCase{"Zero", Int(0), 10, 0},
+                    TExactDigitsCase{"NineInBaseTwo", Int(9), 2, 2},
+                    TExactDigitsCase{"NotInLowestTerms", Int(28) / Int(2), 10, 5},
+                    TExactDigitsCase{"WholeQuotientBeyondTwoTo64", TwoTo(200) / TwoTo(100), 10,
+                                     115},
+                    TExactDigitsCase{"BeyondTwoTo128", TwoTo(200), 10, 256},
+                    TExactDigitsCase{"BeyondTwoTo128InBase36", TwoTo(200), 36, 606},
+                    TExactDigitsCase{"PowerOfThreeInBaseSeven", Int(3).RaisedTo(Int(100)), 7, 153}),
+    [](const testing::TestParamInfo<TExactDigitsCase>& info) { return info.param.Name; });
+
+TEST(Rational, ConcatenatesWholeNumbers) {
+  EXPECT_EQ(Int(12).ConcatenatedWith(Int(0), 10), Int(120));
+  EXPECT_EQ(Int(0).ConcatenatedWith(Int(5), 10), Int(5));
+  EXPECT_EQ(Int(0).ConcatenatedWith(Int(0), 10), Int(0));
+  EXPECT_EQ(Int(1).ConcatenatedWith(Int(0), 2), Int(2));
+  EXPECT_EQ(Int(35).ConcatenatedWith(Int(35), 36), Int(35 * 36 + 35));
+  EXPECT_EQ((Int(28) / Int(2)).ConcatenatedWith(Int(42) / Int(6), 10), Int(147));
+  EXPECT_EQ(Int(1).ConcatenatedWith(TwoTo(100), 10).ToString(), "11267650600228229401496703205376");
+  EXPECT_EQ(Int(3).RaisedTo(Int(50)).ConcatenatedWith(TwoTo(90), 36).ToString(),
+            "7404704807035297605660519918846582518681429415559168");
+}
+
+TEST(Rational, HasNoDigitsOfAFractionOrANegative) {
+  EXPECT_THROW(static_cast<void>((Int(1) / Int(2)).DigitSum(10)), TNotWholeDigits);
+  EXPECT_THROW(static_cast<void>(Int(-3).DigitSum(10)), TNotWholeDigits);
+  EXPECT_THROW(static_cast<void>((-TwoTo(200)).DigitSum(10)), TNotWholeDigits);
+  EXPECT_THROW(static_cast<void>(Int(1).ConcatenatedWith(Int(-1), 10)), TNotWholeDigits);
+  EXPECT_THROW(static_cast<void>((Int(3) / Int(2)).ConcatenatedWith(Int(1), 10)),
+               TNotWholeDigits);
+  EXPECT_THROW(static_cast<void>(Int(1).ConcatenatedWith(TwoTo(-1), 10)), TNotWholeDigits);
+}
+
+// The extended digits, read off the bits by division in words, against GMP's digits of the same
+// exact values: odd significands at every shift to the top of the range, in bases that divide
+// words evenly and not.
+TEST(Rational, DigitSumsAgreeWithThoseOfExtendedValues) {
+  std::uint64_t odd = 0x9e3779b97f4a7c15;
+  for (int shift = 0; shift < 16320; shift += 97) {
+    odd = odd * 6364136223846793005 + 1442695040888963407;
+    const Extended value = std::ldexp(static_cast<Extended>(odd | 1), shift);
+    for (const int base : {2, 3, 7, 10, 16, 36}) {
+      const std::optional<TDigitTally> digits = WholeDigitsOf(value, base);
+      ASSERT_TRUE(digits);
+      EXPECT_EQ(TRational::FromExtended(value).DigitSum(base), Int(digits->Sum))
+          << shift << " in base " << base;
+    }
+  }
+}
+
 TEST(Rational, OverflowGoesToGmpAndComesBack) {
   const TRational big = TwoTo(100) * TwoTo(100);
   EXPECT_FALSE(big.IsSmall());
@@ -387,6 +453,18 @@ TEST(ExactCheck, StopsOnAnExactDivisionByZeroThatRoundingHid) {
   }
 }
 
+// 10^20 + 1/2 rounds to the whole 10^20 in extended arithmetic, whose digits exact arithmetic
+// does not find in the fraction.
+TEST(ExactCheck, StopsOnDigitsOfAFractionThatRoundingHid) {
+  try {
+    Check("digit_sum(1e20 + A/2)");
+    FAIL() << "the digits of a fraction went unnoticed";
+  } catch (const TSearchError& error) {
+    EXPECT_TRUE(NestedIs<TNotWholeDigits>(error));
+    EXPECT_EQ(error.Assignment, LettersOf(TDigitValues{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  }
+}
+
 TEST(ExactCheck, RefusesALiteralTooLargeBeforeAnyAssignment) {
   try {
     Check("1e-400000+A");
@@ -512,7 +590,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSettleCase{"TooLargeToCheck", "(A/B)^IHGFEDCBA"},
         // Exact values that may grow too large, and square roots: the check goes the exact way.
         TSettleCase{"MayGrowTooLarge", "1.000001^ABCDEF"},
-        TSettleCase{"SquareRoots", "sqrt(A)*B - C"}),
+        TSettleCase{"SquareRoots", "sqrt(A)*B - C"},
+        TSettleCase{"DigitSums", "digit_sum(ABCDEFGHI * ABCDEFGHI) - concat(A, B)/C"},
+        TSettleCase{"ConcatBeyondTwoTo64", "concat(ABCDEFGHI, ABCDEFGHI, A) / 10"},
+        TSettleCase{"NoDigits", "digit_sum(A/B) + C"}),
     [](const testing::TestParamInfo<TSettleCase>& info) { return info.param.Name; });
 
 // One bound for all assignments lets the check settle them from the plain extended values, so it
@@ -545,7 +626,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UniformBound, IsNoneWhereADivisorMayBeZeroOrAnOperationHasNoneAndZeroOnlyForSmallWholes) {
   for (const char* text :
-       {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "A^2", "sqrt(A)", "A<B", "1e4000*A"})
+       {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "A^2", "sqrt(A)", "A<B", "1e4000*A",
+        "digit_sum(A)", "concat(A, B)"})
     EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse(text), NineLetterRange))) << text;
   EXPECT_EQ(UniformBound(TFormula::Parse("ABC - D*EF + G*H*I"), NineLetterRange), 0);
   // Whole products below 2^63 whose sum is not.

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "rtl/fpu.h"
 
 namespace ninesum {
 namespace {
@@ -72,7 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"CountOfOne", "count(A = 1)", 1},
         TValueCase{"CountOfJoinedConditions", "count(A = 1 and B = 3, A = 1 or B = 3)", 1},
         TValueCase{"CountInArithmetic", "2 * count(A < B, B < C) + 1", 5},
-        TValueCase{"SpacesBetweenArguments", "max ( A ,B , C )", 3}),
+        TValueCase{"SpacesBetweenArguments", "max ( A ,B , C )", 3},
+        TValueCase{"DigitSumOfARun", "digit_sum(IHG)", 24},
+        TValueCase{"DigitSumOfZero", "digit_sum(A - A)", 0},
+        TValueCase{"DigitSumOfOneDigit", "digit_sum(G)", 7},
+        TValueCase{"DigitSumOfWholeLiterals", "digit_sum(12.0) + digit_sum(1e3) + digit_sum(-0)",
+                   4},
+        TValueCase{"DigitSumOfAQuotientThatIsWhole", "digit_sum(IH/B)", 13},
+        TValueCase{"ConcatOfTwo", "concat(AB, C)", 123},
+        TValueCase{"ConcatWithZeroAfter", "concat(12, 0)", 120},
+        TValueCase{"ConcatWithZeroBefore", "concat(A - A, BC)", 23},
+        TValueCase{"ConcatOfZeros", "concat(0, 0, A)", 1},
+        TValueCase{"ConcatOfFour", "concat(D, C, B, A)", 4321},
+        TValueCase{"ConcatAcrossAPowerOfTheBase", "concat(A, I + A) - concat(A, I)", 91},
+        TValueCase{"FunctionsOfDigitsNested", "digit_sum(concat(I, I, IH)) * 2", 70}),
     [](const testing::TestParamInfo<TValueCase>& info) { return info.param.Name; });
 
 struct TTruthCase {
@@ -181,6 +197,96 @@ TEST(FormulaError, RefusesADigitThatIsNoneOfTheBase) {
   EXPECT_EQ(TFormula::Parse("A1", 2).Runs().size(), 1u);
 }
 
+struct TBaseCase {
+  std::string Formula;
+  int Base;
+  Extended Expected;
+};
+
+class DigitsInABase : public testing::TestWithParam<TBaseCase> {};
+
+// A to I = 1 to 9 whatever the base, as the evaluator takes them.
+TEST_P(DigitsInABase, ReadsTheFormulasBase) {
+  const TFormula formula = TFormula::Parse(GetParam().Formula, GetParam().Base);
+  EXPECT_EQ(TFormulaEvaluator(formula).Evaluate(Ascending), GetParam().Expected)
+      << GetParam().Formula << " in base " << GetParam().Base;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, DigitsInABase,
+                         testing::Values(TBaseCase{"digit_sum(13)", 2, 3},  // 1101
+                                         TBaseCase{"digit_sum(1)", 2, 1},
+                                         TBaseCase{"concat(A, 0, A)", 2, 5},  // 101
+                                         TBaseCase{"concat(AB, C)", 7, (1 * 7 + 2) * 7 + 3},
+                                         TBaseCase{"digit_sum(35 * 36 + 34)", 36, 69},
+                                         TBaseCase{"concat(35, 1, 0)", 36, 35 * 36 * 36 + 36},
+                                         TBaseCase{"digit_sum(ABC)", 16, 6},
+                                         TBaseCase{"concat(I, I) - 9", 16, 144}));
+
+struct TWholeDigitsCase {
+  Extended Value;
+  int Base;
+  std::int64_t Sum, Count;
+};
+
+class WholeDigits : public testing::TestWithParam<TWholeDigitsCase> {};
+
+// Far beyond 2^64, to the largest extended value; the sums and counts are Python's, from the
+// exact integers.
+TEST_P(WholeDigits, ReadsEveryMagnitudeExactly) {
+  const TWholeDigitsCase& c = GetParam();
+  const std::optional<TDigitTally> digits = WholeDigitsOf(c.Value, c.Base);
+  ASSERT_TRUE(digits);
+  EXPECT_EQ(digits->Sum, c.Sum);
+  EXPECT_EQ(digits->Count, c.Count);
+}
+
+constexpr Extended Largest = std::numeric_limits<Extended>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnitudes, WholeDigits,
+    testing::Values(TWholeDigitsCase{0, 10, 0, 1}, TWholeDigitsCase{-0.0L, 2, 0, 1},
+                    TWholeDigitsCase{7, 36, 7, 1}, TWholeDigitsCase{0x1p64L - 1, 10, 87, 20},
+                    TWholeDigitsCase{0x1p64L, 10, 88, 20}, TWholeDigitsCase{0x1p64L, 36, 156, 13},
+                    TWholeDigitsCase{0x1p100L, 2, 1, 101}, TWholeDigitsCase{0x1p100L, 10, 115, 31},
+                    TWholeDigitsCase{0x1p100L, 36, 296, 20},
+                    TWholeDigitsCase{12157665459056928801.0L * 0x1p70L, 10, 189, 41},  // 3^40
+                    TWholeDigitsCase{0x1p16383L, 10, 22031, 4932},
+                    TWholeDigitsCase{Largest, 2, 64, 16384},
+                    TWholeDigitsCase{Largest, 10, 22047, 4933},
+                    TWholeDigitsCase{Largest, 36, 55455, 3170}));
+
+TEST(WholeDigits, NoneForOtherValues) {
+  for (const Extended value :
+       {0.5L, -1.0L, -0x1p70L, 0x1p62L + 0.5L, std::numeric_limits<Extended>::denorm_min(),
+        std::numeric_limits<Extended>::infinity(), std::numeric_limits<Extended>::quiet_NaN()})
+    EXPECT_FALSE(WholeDigitsOf(value, 10)) << static_cast<double>(value);
+}
+
+// Like a divisor of 0: a NaN, and the invalid-operation flag that stops a search; a whole value's
+// digits raise no flag at all, not even inexact.
+TEST(FormulaValue, DigitsOfAValueWithoutDigitsAreNaN) {
+  for (const char* text : {"digit_sum(A/B)", "digit_sum(A - B)", "concat(A - B, C)",
+                           "concat(C, A/B)", "concat(B, C, -A)", "digit_sum(sqrt(B))"}) {
+    ClearFloatingPointErrors();
+    EXPECT_TRUE(std::isnan(EvaluateOnce(text, Ascending))) << text;
+    EXPECT_NE(X87Status() & 0x01, 0) << text;
+  }
+  for (const char* text : {"digit_sum(ABC * B^70 + B^90)", "concat(ABC, DEF, 1e18)"}) {
+    ClearFloatingPointErrors();
+    EXPECT_FALSE(std::isnan(EvaluateOnce(text, Ascending))) << text;
+    EXPECT_EQ(X87Status() & 0x3f, 0) << text;
+  }
+}
+
+// concat rounds as x * b^k + y written out does, and is exact below 2^64.
+TEST(FormulaValue, ConcatRoundsAsItsArithmetic) {
+  EXPECT_TRUE(
+      SameBits(EvaluateOnce("concat(ABCDEFGHI, ABCDEFGHI)", Ascending), 123456789123456789.0L));
+  EXPECT_TRUE(SameBits(EvaluateOnce("concat(2^70, C)", Ascending), 0x1p70L * 10 + 3));
+  EXPECT_TRUE(
+      SameBits(EvaluateOnce("concat(A, 10^30)", Ascending), 1 * Power(10, 31) + Power(10, 30)));
+}
+
 TEST(FormulaValue, FractionalExponentGoesThroughLogarithms) {
   EXPECT_TRUE(SameBits(EvaluateOnce("B^0.5", Ascending), Power(2, 0.5L)));
 }
@@ -279,7 +385,23 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"NoArguments", "max()", 4, "expected"},
         TErrorCase{"CommaOutsideAFunction", "A, B", 1, "',' separates the arguments"},
         TErrorCase{"MinimumNeverClosed", "min(A, B", 3, "never closed"},
-        TErrorCase{"CountWithoutParenthesis", "count A < B", 6, "expected '(' after count"}),
+        TErrorCase{"CountWithoutParenthesis", "count A < B", 6, "expected '(' after count"},
+        TErrorCase{"DigitSumOfAFraction", "digit_sum(0.5)", 10, "this number is not whole"},
+        TErrorCase{"DigitSumOfASmallExponent", "digit_sum(A) + digit_sum(1e-3)", 25,
+                   "digit_sum reads the digits of whole numbers of at least 0"},
+        TErrorCase{"ConcatOfAFraction", "concat(1.5, A)", 7,
+                   "concat reads the digits of whole numbers of at least 0, and this number is "
+                   "not whole"},
+        TErrorCase{"ConcatOfANegative", "concat(A, -3)", 10, "this number is negative"},
+        TErrorCase{"DigitSumOfANegativeInParentheses", "digit_sum((-2))", 10, "is negative"},
+        TErrorCase{"ConcatOfOne", "concat(AB)", 9, "concat joins two numbers or more"},
+        TErrorCase{"ConditionInADigitSum", "digit_sum(A < B)", 10,
+                   "digit_sum needs a number here, and this is a condition"},
+        TErrorCase{"ConditionLaterInAConcat", "concat(A, B = C)", 10, "concat needs a number"},
+        TErrorCase{"SeveralArgumentsToADigitSum", "digit_sum(A, B)", 11,
+                   "digit_sum takes one argument: min, max, count and concat take several"},
+        TErrorCase{"ConcatWithoutParenthesis", "concat AB", 7,
+                   "expected '(' after concat, as in concat(AB, C)"}),
     [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
 
 // A '?' stands for a digit in a condition only, inside a number; a condition with too many

@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "is_prime(ABCDEFGH + I)", "is_square(GHI) or is_cube(A - I)",
                     "is_triangular(DE*F/G) and is_prime(H + I)",
                     "max(A/B, C*D) - min(E, F, G) + H*I",
-                    "count(A < B, is_prime(GHI), C = D) + max(E, F/I)"),
+                    "count(A < B, is_prime(GHI), C = D) + max(E, F/I)",
+                    "digit_sum(ABCDEFGHI * GHI) - concat(A, B, GHI)",
+                    "concat(abs(G - H), I) + digit_sum(H*I) + concat(ABCDEFGHI, GHI, I)"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });

@@ -96,6 +96,12 @@ const TPruneCase PruneCases[] = {
      {"is_square(A/B*C + 0.1 - 0.1)", "is_prime(D/3*3 + E)"},
      "",
      Range(1, 9)},
+    {"DigitsOfWords", {"digit_sum(ABC) = D + 10", "concat(A, B) % 7 = C"}, "concat(C, B, A)"},
+    {"DigitsWithoutValues",
+     {"digit_sum(A - B) = C", "concat(C/D, E) > 20"},
+     "digit_sum(E/A)",
+     Range(0, 9),
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Puzzles, PruningSolve, testing::ValuesIn(PruneCases),
@@ -252,6 +258,29 @@ int Number(int base, std::initializer_list<int> digits) {
 }
 
 // The kinds of whole numbers by counting, independent of the tests' own ways.
+// The digits of n >= 0 in a base, highest first, from the largest power of the base up to n.
+std::vector<int> DigitsByPowers(int n, int base) {
+  int power = 1;
+  while (power <= n / base) power *= base;
+  std::vector<int> digits;
+  for (; power > 0; power /= base) digits.push_back(n / power % base);
+  return digits;
+}
+
+int DigitSumByPowers(int n, int base) {
+  int sum = 0;
+  for (const int digit : DigitsByPowers(n, base)) sum += digit;
+  return sum;
+}
+
+// The number written with the digits of a and then those of b.
+int ConcatByPowers(int base, int a, int b) {
+  int value = 0;
+  for (const int n : {a, b})
+    for (const int digit : DigitsByPowers(n, base)) value = value * base + digit;
+  return value;
+}
+
 bool IsPrimeByTrialDivision(int n) {
   if (n < 2) return false;
   for (int divisor = 2; divisor * divisor <= n; ++divisor)
@@ -410,6 +439,43 @@ const TSpaceCase SpaceCases[] = {
      }},
     {"WildcardMatchedAgainstAFraction", "? = A / B", "AB", Range(1, 9), "none", 10, "",
      [](const std::vector<int>& d) { return d[0] % d[1] == 0; }},
+    // digit_sum and concat of words, of 0, of values that may be negative or no whole number
+    // (no solution there), of quotients that only exact arithmetic keeps whole, in bases 2, 7
+    // and 36.
+    {"DigitSumOfAWord", "digit_sum(ABC) = D + E", "ABCDE", Range(0, 9), "all", 10, "A",
+     [](const std::vector<int>& d) {
+       return DigitSumByPowers(Number(10, {d[0], d[1], d[2]}), 10) == d[3] + d[4];
+     }},
+    {"DigitSumOfADifference", "digit_sum(A - B) = C", "ABC", Range(0, 9), "none", 10, "",
+     [](const std::vector<int>& d) {
+       return d[0] >= d[1] && DigitSumByPowers(d[0] - d[1], 10) == d[2];
+     }},
+    {"DigitSumOfAQuotient", "digit_sum(AB/C) = D", "ABCD", Range(1, 9), "none", 10, "",
+     [](const std::vector<int>& d) {
+       const int n = Number(10, {d[0], d[1]});
+       return n % d[2] == 0 && DigitSumByPowers(n / d[2], 10) == d[3];
+     }},
+    {"ConcatIsASquare", "is_square(concat(A, B + C))", "ABC", Range(0, 9), "none", 10, "",
+     [](const std::vector<int>& d) {
+       return IsPowerByCounting(ConcatByPowers(10, d[0], d[1] + d[2]), 2);
+     }},
+    {"ConcatOfADifference", "concat(A - B, C) = DE", "ABCDE", Range(0, 6), "none", 7, "D",
+     [](const std::vector<int>& d) {
+       return d[0] >= d[1] && ConcatByPowers(7, d[0] - d[1], d[2]) == Number(7, {d[3], d[4]});
+     }},
+    {"ConcatOfRoundedThirds", "concat(A/3*3, B/7*7, C) = D*100 + 10 + E", "ABCDE", Range(1, 9),
+     "none", 10, "", [](const std::vector<int>& d) {
+       return ConcatByPowers(10, ConcatByPowers(10, d[0], d[1]), d[2]) == d[3] * 100 + 10 + d[4];
+     }},
+    {"DigitSumInBaseTwo", "digit_sum(ABCD) = concat(E, F)", "ABCDEF", Range(0, 1), "none", 2, "A",
+     [](const std::vector<int>& d) {
+       return DigitSumByPowers(Number(2, {d[0], d[1], d[2], d[3]}), 2) ==
+              ConcatByPowers(2, d[4], d[5]);
+     }},
+    {"DigitsInBaseThirtySix", "digit_sum(concat(A, B)) = C + 35", "ABC", Range(0, 35), "all", 36,
+     "", [](const std::vector<int>& d) {
+       return DigitSumByPowers(ConcatByPowers(36, d[0], d[1]), 36) == d[2] + 35;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spaces, PuzzleSpaces, testing::ValuesIn(SpaceCases),

@@ -392,6 +392,21 @@ const TSummaryCase SummaryCases[] = {
      "Decided in extended arithmetic at 1 assignment where an exact value would grow beyond a "
      "million bits\n  the first of them at f(1)\n" +
          SameVerdict},
+    // B > A at half the 72 pairs; of the 7 solutions A - B = 2, only A/B = 3 and 2 are whole.
+    {"NumbersWithoutDigits",
+     {"digit_sum(A - B) = 2"},
+     "digit_sum(A/B)",
+     OneToNine,
+     "7 solutions among 72 assignments\n"
+     "Answers: 2 distinct values\n"
+     "  2 from 1 solution\n"
+     "  3 from 1 solution\n"
+     "  no value at 5 solutions: digit_sum or concat is of a number that is not a whole number "
+     "of at least 0\n"
+     "  over the 2 solutions with a value: sum 5, smallest 2, largest 3\n"
+     "Skipped 36 assignments where digit_sum or concat is of a number that is not a whole number "
+     "of at least 0: no solution there\n" +
+         SameVerdict},
     {"NoLettersAndTheConditionsHold",
      {"2 + 2 = 4"},
      "",
@@ -606,6 +621,27 @@ TEST(PuzzleSolve, SkipsWhereANegativeNumberHasNoSquareRoot) {
   const TSolveReport report = SolveText({"sqrt(A - B) = 2"});
   EXPECT_EQ(report.SkippedForNegativeRoot, 36);  // B > A: half of the 72 pairs
   EXPECT_EQ(report.Solutions, 5);                // A - B = 4
+}
+
+// digit_sum and concat of a value that is no whole number of at least 0 have none. The bounds
+// show sqrt(A) strictly between two whole numbers where it is irrational, so that exact
+// arithmetic, though it cannot find the root, knows it has no digits: nothing is left to the
+// extended verdict.
+TEST(PuzzleSolve, SkipsWhereANumberHasNoDigits) {
+  const struct {
+    const char* Condition;
+    std::int64_t Skipped, Solutions;
+  } cases[] = {{"digit_sum(A - B) = 2", 36, 7},  // B > A; A - B = 2
+               {"concat(A - B, C) = 13", 36 * 7, 6},  // A - B = 1 without a 3, C = 3
+               {"digit_sum(sqrt(A)) = 2", 6, 1}};  // every A but 1, 4 and 9; A = 4
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Condition);
+    const TSolveReport report = SolveText({c.Condition});
+    EXPECT_EQ(report.SkippedForNotWholeDigits, c.Skipped);
+    EXPECT_EQ(report.Solutions, c.Solutions);
+    EXPECT_EQ(report.DecidedByPlainForIrrationalRoot, 0);
+    EXPECT_EQ(report.SkippedForNegativeRoot + report.SkippedForDivisionByZero, 0);
+  }
 }
 
 TEST(PuzzleSolve, PuzzleWithoutLettersHasOneAssignment) {

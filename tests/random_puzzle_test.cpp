@@ -175,6 +175,8 @@ struct TNode {
     Minimum,
     Maximum,
     Count,
+    DigitSum,
+    Concat,
     Compare,
     Test,
     And,
@@ -200,7 +202,7 @@ class TGenerator {
   TGenerator(std::mt19937& random, const std::string& letters) : Random(random), Pool(letters) {}
 
   TTree Number(int depth) {
-    const int kind = Pick(depth <= 0 ? 2 : 14);
+    const int kind = Pick(depth <= 0 ? 2 : 16);
     auto node = std::make_shared<TNode>();
     switch (kind) {
       case 0:
@@ -247,13 +249,34 @@ class TGenerator {
         node->Left = Number(depth - 1);
         node->Right = Number(depth - 1);
         break;
-      default:
+      case 13:
         node->Kind = TNode::Count;
         node->Left = Comparison(depth - 1);
         node->Right = Comparison(depth - 1);
         break;
+      case 14:
+        node->Kind = TNode::DigitSum;
+        node->Left = DigitsArgument(depth - 1);
+        break;
+      default:
+        node->Kind = TNode::Concat;
+        node->Left = DigitsArgument(depth - 1);
+        node->Right = DigitsArgument(depth - 1);
+        break;
     }
     return node;
+  }
+
+  // A number of any kind but a literal that digit_sum and concat refuse as they read it: one that
+  // is not whole, or negated.
+  TTree DigitsArgument(int depth) {
+    for (;;) {
+      TTree argument = Number(depth);
+      const TTree& literal = argument->Kind == TNode::Negate ? argument->Left : argument;
+      if (literal->Kind != TNode::Literal) return argument;
+      if (literal->Value.get_den() == 1 && (literal == argument || literal->Value == 0))
+        return argument;
+    }
   }
 
   TTree Comparison(int depth) {
@@ -342,6 +365,10 @@ std::string Printed(const TTree& node) {
       return "max(" + Printed(node->Left) + ", " + Printed(node->Right) + ")";
     case TNode::Count:
       return "count(" + Printed(node->Left) + ", " + Printed(node->Right) + ")";
+    case TNode::DigitSum:
+      return "digit_sum(" + Printed(node->Left) + ")";
+    case TNode::Concat:
+      return "concat(" + Printed(node->Left) + ", " + Printed(node->Right) + ")";
     case TNode::And:
       return "(" + Printed(node->Left) + ") and (" + Printed(node->Right) + ")";
     case TNode::Or:
@@ -368,6 +395,39 @@ TNumber Counted(TTruth a, TTruth b) {
   if (a == TTruth::Unsupported || b == TTruth::Unsupported) return Unsupported();
   if (a == TTruth::NoValue || b == TTruth::NoValue) return NoValue();
   return Rational((a == TTruth::True) + (b == TTruth::True));
+}
+
+// The decimal digits of a rational value known exactly: none for a fraction or a negative
+// number, which have no value in digit_sum and concat; nothing known here of one computed through
+// an irrational root.
+std::optional<TNumber> DigitsOf(const TNumber& x, std::string& digits) {
+  if (x.State != TState::Value) return x;
+  if (x.Value.Q != 0 || x.Value.Tainted) return Unsupported();
+  if (x.Value.P.get_den() != 1 || x.Value.P < 0) return NoValue();
+  digits = x.Value.P.get_num().get_str(10);
+  return std::nullopt;
+}
+
+TNumber DigitSum(const TNumber& x) {
+  std::string digits;
+  if (const std::optional<TNumber> without = DigitsOf(x, digits)) return *without;
+  int sum = 0;
+  for (const char digit : digits) sum += digit - '0';
+  return Rational(sum);
+}
+
+// The digits of a and then of b; where neither has a value, the first one's reason, as Solve
+// gives the more telling of the two.
+TNumber Concat(const TNumber& a, const TNumber& b) {
+  std::string left, right;
+  const std::optional<TNumber> leftWithout = DigitsOf(a, left), rightWithout = DigitsOf(b, right);
+  if (leftWithout && rightWithout)
+    return leftWithout->State == TState::NoValue || rightWithout->State == TState::NoValue
+               ? NoValue()
+               : Unsupported();
+  if (leftWithout) return *leftWithout;
+  if (rightWithout) return *rightWithout;
+  return Rational(mpq_class(mpz_class(left == "0" ? right : left + right, 10)));
 }
 
 TTruth Truth(const TTree& node, const std::vector<int>& digitOf);
@@ -410,6 +470,10 @@ TNumber Value(const TTree& node, const std::vector<int>& digitOf) {
       return Chosen(node->Kind == TNode::Minimum, left(), right());
     case TNode::Count:
       return Counted(Truth(node->Left, digitOf), Truth(node->Right, digitOf));
+    case TNode::DigitSum:
+      return DigitSum(left());
+    case TNode::Concat:
+      return Concat(left(), right());
     default:
       return Unsupported();
   }
@@ -542,7 +606,7 @@ std::optional<TBrute> BruteForce(const TRandomPuzzle& puzzle, const std::string&
 
 TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
   std::mt19937 random(20240521);
-  int compared = 0, withRoots = 0, withTests = 0, withFunctions = 0;
+  int compared = 0, withRoots = 0, withTests = 0, withFunctions = 0, withDigits = 0;
   for (int attempt = 0; attempt < 3000 && compared < 400; ++attempt) {
     const TRandomPuzzle random_puzzle = RandomPuzzle(random);
     // The letters and rules come from the conditions alone; an answer only reads them.
@@ -562,6 +626,8 @@ TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
     withFunctions += random_puzzle.Text.find("min(") != std::string::npos ||
                      random_puzzle.Text.find("max(") != std::string::npos ||
                      random_puzzle.Text.find("count(") != std::string::npos;
+    withDigits += random_puzzle.Text.find("digit_sum(") != std::string::npos ||
+                  random_puzzle.Text.find("concat(") != std::string::npos;
 
     SCOPED_TRACE(random_puzzle.Text);
     TPuzzle puzzle;
@@ -582,7 +648,9 @@ TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
         });
     ASSERT_EQ(report.Assignments, expected->Assignments);
     ASSERT_EQ(solutions, expected->Solutions);
-    ASSERT_EQ(report.SkippedForDivisionByZero + report.SkippedForNegativeRoot, expected->Skipped);
+    ASSERT_EQ(report.SkippedForDivisionByZero + report.SkippedForNegativeRoot +
+                  report.SkippedForNotWholeDigits,
+              expected->Skipped);
     ASSERT_EQ(answers.size(), expected->Answers.size());
     for (std::size_t k = 0; k < answers.size(); ++k) {
       const TNumber& want = expected->Answers[k];
@@ -602,6 +670,7 @@ TEST(RandomPuzzles, SolveAsAnExactBruteForceOfTheirOwnDoes) {
   EXPECT_GE(withRoots, 50);
   EXPECT_GE(withTests, 50);
   EXPECT_GE(withFunctions, 50);
+  EXPECT_GE(withDigits, 50);
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ std::string ValueText(const TFormula& formula, TValueNumber value) {
       return "max(" + ValueText(formula, code.Left) + "," + ValueText(formula, code.Right) + ")";
     case TOperation::TruthValue:
       return function("count");
+    case TOperation::DigitSum:
+      return function("digit_sum");
+    case TOperation::Concat:
+      return "concat(" + ValueText(formula, code.Left) + "," + ValueText(formula, code.Right) + ")";
     case TOperation::IsPrime:
       return function("is_prime");
     case TOperation::IsSquare:
@@ -174,6 +178,18 @@ struct TGmpArithmetic {
   static mpq_class Minimum(const mpq_class& a, const mpq_class& b) { return b < a ? b : a; }
   static mpq_class Maximum(const mpq_class& a, const mpq_class& b) { return b > a ? b : a; }
   static mpq_class TruthValue(const mpq_class& truth) { return truth; }
+  // Called only where the exact evaluation succeeded, so the numbers are whole and at least 0;
+  // the digits as GMP writes them.
+  static mpq_class DigitSum(const mpq_class& a, int base) {
+    long sum = 0;
+    for (const char digit : a.get_num().get_str(base))
+      sum += digit <= '9' ? digit - '0' : digit - 'a' + 10;
+    return sum;
+  }
+  static mpq_class Concat(const mpq_class& a, const mpq_class& b, int base) {
+    const std::string left = a.get_num().get_str(base), right = b.get_num().get_str(base);
+    return mpq_class(mpz_class(left == "0" ? right : left + right, base));
+  }
   // GMP's Baillie–PSW test is certain below 2^64, as the exact test claims to be there.
   static mpq_class NumberTest(TOperation test, const mpq_class& a) {
     if (a.get_den() != 1) return 0;
@@ -289,6 +305,7 @@ void CheckPruning(const TFormula& condition) {
         a.AcceptedByPlain != b.AcceptedByPlain || a.FirstDisagreement != b.FirstDisagreement ||
         a.SkippedForDivisionByZero != b.SkippedForDivisionByZero ||
         a.SkippedForNegativeRoot != b.SkippedForNegativeRoot ||
+        a.SkippedForNotWholeDigits != b.SkippedForNotWholeDigits ||
         a.DecidedByPlainForIrrationalRoot != b.DecidedByPlainForIrrationalRoot ||
         a.DecidedByPlainForPower != b.DecidedByPlainForPower ||
         a.DecidedByPlainForSize != b.DecidedByPlainForSize ||
@@ -410,6 +427,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TNotRational&) {
     } catch (const TIrrational&) {
     } catch (const TExactInvalid&) {
+    } catch (const TNotWholeDigits&) {
     }
   }
   ClearFloatingPointErrors();

@@ -537,9 +537,25 @@ class PuzzleWindowTest : public QObject {
         << ""
         << "Conditions"
         << "the formula does not parse at column 1: unknown word 'cbrt': the functions are "
-           "sqrt, abs, min, max and count, the tests is_prime, is_square, is_cube and "
-           "is_triangular, and 'and' and 'or' join conditions"
+           "sqrt, abs, min, max, count, digit_sum and concat, the tests is_prime, is_square, "
+           "is_cube and is_triangular, and 'and' and 'or' join conditions"
         << 0 << QStringList{"cbrt(A) = 2"};
+    QTest::newRow("a fraction in a digit sum")
+        << "A < B\ndigit_sum(0.5) = A"
+        << "1-9"
+        << ""
+        << "Conditions"
+        << "line 2: the formula does not parse at column 11: digit_sum reads the digits of whole "
+           "numbers of at least 0, and this number is not whole"
+        << 16 << QStringList{"A < B", "digit_sum(0.5) = A"};
+    QTest::newRow("a condition in a concat")
+        << "A = 1"
+        << "1-9"
+        << "concat(A, A < 2)"
+        << "Answer"
+        << "the answer does not parse at column 11: concat needs a number here, and this is a "
+           "condition"
+        << 10 << QStringList{"--answer", "concat(A, A < 2)", "A = 1"};
     QTest::newRow("a condition missing before and")
         << "A + B = and C = D"
         << "1-9"
@@ -1171,8 +1187,14 @@ class PuzzleWindowTest : public QObject {
         << "ABC"
         << "all"
         << "3 solutions among 504 assignments";
+    QTest::newRow("squares side by side")
+        << 6 << "is_square(AB)\nis_square(CD)\nis_square(concat(AB, CD))"
+        << "0-9"
+        << "concat(AB, CD)"
+        << "none"
+        << "1 solution among 8,100 assignments: it is unique";
     QTest::newRow("long division")
-        << 6
+        << 7
         << "FG * H = ?77\nABC - FG * H = ?7\nFG * 7 = ?7?\n(ABC - FG * H) * 10 + D - FG * 7 = ?\n"
            "FG * I = ??\nABCDE = FG * H7I"
         << "0-6,8,9"
@@ -1192,7 +1214,7 @@ class PuzzleWindowTest : public QObject {
     Retype(Form->findChild<QSpinBox*>("BaseSpin"), 11);
     QTest::mouseClick(Form->findChild<QCheckBox*>("LeadingZerosCheck"), Qt::LeftButton);
     QMenu* menu = Form->findChild<QPushButton*>("ExamplesButton")->menu();
-    QCOMPARE(menu->actions().size(), 7);
+    QCOMPARE(menu->actions().size(), 8);
     menu->actions().at(example)->trigger();
     QCOMPARE(Form->findChild<QPlainTextEdit*>("ConditionsEdit")->toPlainText(), conditions);
     QCOMPARE(Form->findChild<QLineEdit*>("DigitsEdit")->text(), digits);

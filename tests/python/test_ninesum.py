@@ -30,6 +30,11 @@ PUZZLES = [
     (("A + B = 1",), {"digits": "0-1", "answer": "B, A/B"}),
     (("A < B",), {"digits": "1-4", "answer": ["B - A", "A % 2"]}),
     (("A < B",), {"digits": "2-3", "answer": ["A/B", "sqrt(A)", "AB"]}),
+    # Digits: the README's squares side by side, and numbers without digits, skipped or answered
+    # without a value.
+    (("is_square(AB)", "is_square(CD)", "is_square(concat(AB, CD))"),
+     {"digits": "0-9", "distinct": "none", "answer": "concat(AB, CD)"}),
+    (("digit_sum(A - B) >= 0",), {"digits": "1-2", "distinct": "none", "answer": "digit_sum(B/A)"}),
 ]
 
 
@@ -153,6 +158,8 @@ FORMULA_ERRORS = [
     (lambda: ninesum.solve("\u00d7\u00d7A = B"), ["\u00d7\u00d7A = B"]),
     (lambda: ninesum.search("A\u00d7\u00d7"), ["A\u00d7\u00d7"]),
     (lambda: ninesum.search("cbrt(A)"), ["cbrt(A)"]),
+    (lambda: ninesum.solve("digit_sum(0.5) = A"), ["digit_sum(0.5) = A"]),
+    (lambda: ninesum.solve("concat(A) = 1"), ["concat(A) = 1"]),
     (lambda: ninesum.exact_check("(A"), ["--exact", "(A"]),
     (lambda: ninesum.solve("A + B"), ["--solve", "A + B"]),
     (lambda: ninesum.solve("A < B", answer="A = B"), ["--answer", "A = B", "A < B"]),
@@ -184,6 +191,7 @@ def test_formula_errors_say_what_the_command_line_says(cli, call, command):
     (lambda: ninesum.search("1/(A-5)"), ["1/(A-5)"], dict(zip("ABCDEFGHI", [5, 1, 2, 3, 4, 6, 7, 8, 9]))),
     (lambda: ninesum.search("J/K", digits="0-2"), ["--digits", "0-2", "J/K"], {"J": 1, "K": 0}),
     (lambda: ninesum.search("1e4000*1e4000+A"), ["1e4000*1e4000+A"], dict(zip("ABCDEFGHI", range(1, 10)))),
+    (lambda: ninesum.search("digit_sum(A/B)"), ["digit_sum(A/B)"], dict(zip("ABCDEFGHI", range(1, 10)))),
     (lambda: ninesum.exact_check("A^(B/C)"), ["--exact", "A^(B/C)"], dict(zip("ABCDEFGHI", range(1, 10)))),
     (lambda: ninesum.exact_check("1e-400000+A"), ["--exact", "1e-400000+A"], None),
 ])

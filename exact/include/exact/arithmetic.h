@@ -35,6 +35,10 @@ struct TExactArithmetic {
   static TRational Minimum(const TRational& a, const TRational& b) { return b < a ? b : a; }
   static TRational Maximum(const TRational& a, const TRational& b) { return b > a ? b : a; }
   static TRational TruthValue(const TRational& truth) { return truth; }
+  static TRational DigitSum(const TRational& a, int base) { return a.DigitSum(base); }
+  static TRational Concat(const TRational& a, const TRational& b, int base) {
+    return a.ConcatenatedWith(b, base);
+  }
   static TRational NumberTest(TOperation test, const TRational& a) {
     return TRational::FromInteger(a.IsOfKind(test) ? 1 : 0);
   }
@@ -51,7 +55,7 @@ struct TExactArithmetic {
 
 // Evaluates a formula in exact rational arithmetic, redoing only what changed letters touch.
 // Throws TExactTooLarge for a literal too long to hold, and on evaluation TNotRational,
-// TIrrational, TExactInvalid, TExactDivisionByZero or TExactTooLarge.
+// TIrrational, TExactInvalid, TExactDivisionByZero, TNotWholeDigits or TExactTooLarge.
 using TExactEvaluator = TProgramEvaluator<TExactArithmetic>;
 extern template class TProgramEvaluator<TExactArithmetic>;
 

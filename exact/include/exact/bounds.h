@@ -53,6 +53,8 @@ struct TBoundedArithmetic {
   // A truth known to hold is the exact number 1, one known not to the exact 0, and one that is
   // not known a number of which nothing is known.
   static TBounded TruthValue(const TBounded& truth) { return truth; }
+  static TBounded DigitSum(const TBounded& a, int base);
+  static TBounded Concat(const TBounded& a, const TBounded& b, int base);
   static TBounded NumberTest(TOperation test, const TBounded& a);
   static TBounded Compare(TOperation comparison, const TBounded& a, const TBounded& b);
   static TBounded And(const TBounded& a, const TBounded& b);

@@ -22,20 +22,22 @@
 
 namespace ninesum {
 
-// Why an exact value is missing, in the order of precedence when two are: the first two mean
+// Why an exact value is missing, in the order of precedence when two are: the first three mean
 // that no value exists, the others that none can be found exactly.
 enum class TMissing : std::uint8_t {
   None,
   DivisionByZero,  // also a remainder by 0 and 0 to a negative power
   NegativeRoot,
-  Irrational,     // a square root that is no rational number
-  NotWholePower,  // a power whose exponent is not whole, which need not be rational
+  NotWholeDigits,  // digit_sum or concat of a number that is not a whole number of at least 0
+  Irrational,      // a square root that is no rational number
+  NotWholePower,   // a power whose exponent is not whole, which need not be rational
   TooLarge,
 };
 
 // Whether a value missing for this reason does not exist, rather than cannot be found exactly.
 constexpr bool IsNoValue(TMissing missing) {
-  return missing == TMissing::DivisionByZero || missing == TMissing::NegativeRoot;
+  return missing == TMissing::DivisionByZero || missing == TMissing::NegativeRoot ||
+         missing == TMissing::NotWholeDigits;
 }
 
 struct TPartial {
@@ -62,6 +64,8 @@ struct TPartialArithmetic {
   static TPartial Minimum(const TPartial& a, const TPartial& b);
   static TPartial Maximum(const TPartial& a, const TPartial& b);
   static TPartial TruthValue(const TPartial& truth);
+  static TPartial DigitSum(const TPartial& a, int base);
+  static TPartial Concat(const TPartial& a, const TPartial& b, int base);
   static TPartial NumberTest(TOperation test, const TPartial& a);
   static TPartial Compare(TOperation comparison, const TPartial& a, const TPartial& b);
   static TPartial And(const TPartial& a, const TPartial& b);

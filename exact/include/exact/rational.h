@@ -43,6 +43,14 @@ class TExactInvalid : public std::runtime_error {
   TExactInvalid() : std::runtime_error("square root of a negative number in exact arithmetic") {}
 };
 
+// digit_sum or concat of a number that is not a whole number of at least 0, which has no digits.
+class TNotWholeDigits : public std::runtime_error {
+ public:
+  TNotWholeDigits()
+      : std::runtime_error(
+            "digit_sum or concat of a number that is not a whole number of at least 0") {}
+};
+
 class TExactTooLarge : public std::runtime_error {
  public:
   TExactTooLarge()
@@ -141,6 +149,11 @@ class TRational {
   TRational SquareRoot() const;
 
   bool IsWhole() const;
+  // The sum of the digits in a base from 2 to 36, and the number whose digits are this one's and
+  // then those of `next`; both throw TNotWholeDigits where a number is not whole or is negative,
+  // and the second TExactTooLarge.
+  TRational DigitSum(int base) const;
+  TRational ConcatenatedWith(const TRational& next, int base) const;
   // Whether the value is a whole number of the kind that the number test names (see IsOfKind in
   // formula/formula.h): certain below 2^64; beyond, a prime is a probable prime by GMP's
   // Baillie–PSW test with Miller–Rabin rounds, which no composite is known to pass.

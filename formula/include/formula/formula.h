@@ -6,8 +6,14 @@
 // its own (see TWildcardDigits). Decimal literals (10, 0.5, 1e3) convert to the nearest extended
 // value. The operators are + - * / and % (the remainder with the dividend's sign) with the usual
 // precedence, ^ for Power (binding tighter than * / % and unary minus, right to left), unary
-// minus, parentheses, the functions sqrt and abs, min and max of one number or more, and count of
-// one condition or more, the number of those that hold. The number tests is_prime, is_square,
+// minus, parentheses, the functions sqrt and abs, min and max of one number or more, count of
+// one condition or more, the number of those that hold, digit_sum of a number, and concat of two
+// numbers or more, the number whose digits are theirs one after another. Both read digits in the
+// formula's base (that of its runs of letters) and take whole numbers of at least 0: a literal of
+// another kind is refused, and any other value of another kind leaves them without a value, as a
+// divisor of 0 does. concat(x, y) is x * b^k + y for the base b and the k digits of y (0 has one),
+// in extended arithmetic the power, the product and the sum each rounded as ^, * and + round them,
+// so that it is exact wherever it is below 2^64. The number tests is_prime, is_square,
 // is_cube and is_triangular of a number are conditions, and so is a comparison (= <> != < <= > >=)
 // of two numbers; conditions join with 'and' and 'or' ('and' first). A trailing "=?" or "=" is
 // ignored, so each button's caption is itself a formula. Every operation is one extended
@@ -33,6 +39,7 @@
 
 #include "formula/letters.h"
 #include "rtl/extended.h"
+#include "rtl/whole.h"
 
 namespace ninesum {
 
@@ -66,6 +73,10 @@ enum class TOperation : std::uint8_t {
   Maximum,
   // A truth to a number: 1 where it holds, 0 where not, so that sums of them count conditions.
   TruthValue,
+  // The sum of a number's digits, and two numbers' digits one after the other, in the formula's
+  // base, which the evaluators pass to them.
+  DigitSum,
+  Concat,
   // A number to a truth: whether it is a whole number of the kind.
   IsPrime,
   IsSquare,
@@ -92,7 +103,8 @@ constexpr bool IsNumberTest(TOperation operation) {
 constexpr bool IsBinary(TOperation operation) {
   return operation != TOperation::Constant && operation != TOperation::Negate &&
          operation != TOperation::SquareRoot && operation != TOperation::Absolute &&
-         operation != TOperation::TruthValue && !IsNumberTest(operation);
+         operation != TOperation::TruthValue && operation != TOperation::DigitSum &&
+         !IsNumberTest(operation);
 }
 
 // Whether the operation compares two numbers to a truth.
@@ -270,6 +282,10 @@ decltype(auto) WithOperation(TOperation operation, Action&& action) {
       return action(std::integral_constant<TOperation, Maximum>{});
     case TruthValue:
       return action(std::integral_constant<TOperation, TruthValue>{});
+    case DigitSum:
+      return action(std::integral_constant<TOperation, DigitSum>{});
+    case Concat:
+      return action(std::integral_constant<TOperation, Concat>{});
     case IsPrime:
       return action(std::integral_constant<TOperation, IsPrime>{});
     case IsSquare:
@@ -304,10 +320,11 @@ inline constexpr bool NoSuchOperation = false;
 }  // namespace detail
 
 // What each operation computes from its operands' values, in the number type of TArithmetic (see
-// TProgramEvaluator). A Constant reads no value; its evaluator loads its literal instead.
+// TProgramEvaluator), with the formula's base for those that read digits. A Constant reads no
+// value; its evaluator loads its literal instead.
 template <class TArithmetic, TOperation Operation>
 typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber& left,
-                                             const typename TArithmetic::TNumber& right) {
+                                             const typename TArithmetic::TNumber& right, int base) {
   using enum TOperation;
   if constexpr (Operation == Add) {
     return left + right;
@@ -333,6 +350,10 @@ typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber
     return TArithmetic::Maximum(left, right);
   } else if constexpr (Operation == TruthValue) {
     return TArithmetic::TruthValue(left);
+  } else if constexpr (Operation == DigitSum) {
+    return TArithmetic::DigitSum(left, base);
+  } else if constexpr (Operation == Concat) {
+    return TArithmetic::Concat(left, right, base);
   } else if constexpr (IsNumberTest(Operation)) {
     return TArithmetic::NumberTest(Operation, left);
   } else if constexpr (Operation == Equal || Operation == NotEqual || Operation == Less ||
@@ -352,17 +373,17 @@ typename TArithmetic::TNumber ApplyOperation(const typename TArithmetic::TNumber
 
 template <class TArithmetic>
 typename TArithmetic::TNumber Apply(TOperation operation, const typename TArithmetic::TNumber& left,
-                                    const typename TArithmetic::TNumber& right) {
+                                    const typename TArithmetic::TNumber& right, int base) {
   return WithOperation(operation, [&](auto constant) {
-    return ApplyOperation<TArithmetic, constant.value>(left, right);
+    return ApplyOperation<TArithmetic, constant.value>(left, right, base);
   });
 }
 
 // Evaluates a formula for assignment after assignment in the number type of TArithmetic, which
 // supplies TNumber, Literal(TDecimalLiteral), Digit(Extended), Power(base, exponent),
 // Remainder(a, b), SquareRoot(a), Absolute(a), Minimum(a, b), Maximum(a, b), TruthValue(t) of a
-// truth, NumberTest(test, a) for the number tests, Compare(operation, a, b) for the comparisons,
-// and And(a, b) and Or(a, b) on truths. Each value
+// truth, DigitSum(a, base) and Concat(a, b, base), NumberTest(test, a) for the number tests,
+// Compare(operation, a, b) for the comparisons, and And(a, b) and Or(a, b) on truths. Each value
 // is kept from the call before, and a call recomputes only the instructions that depend on a
 // letter that may have changed, in program order, so the result is the same as a full
 // evaluation: to the last bit in extended arithmetic.
@@ -422,10 +443,10 @@ class TProgramEvaluator {
 
   void Compute(const TFormula::TStep& step) {
     const TInstruction& code = step.Code;
-    Values[step.Result] =
-        code.Operation == TOperation::Constant
-            ? Constants[code.Left]
-            : Apply<TArithmetic>(code.Operation, Values[code.Left], Values[code.Right]);
+    Values[step.Result] = code.Operation == TOperation::Constant
+                              ? Constants[code.Left]
+                              : Apply<TArithmetic>(code.Operation, Values[code.Left],
+                                                   Values[code.Right], Formula->Base());
   }
 
   const TFormula* Formula;
@@ -457,6 +478,18 @@ bool Holds(TOperation comparison, const TNumber& a, const TNumber& b) {
 // (..., -8, -1, 0, 1, 8, ...) or a triangular number n(n+1)/2 (0, 1, 3, 6, ...).
 bool IsOfKind(TOperation test, Extended value);
 
+// The digits of a whole extended value of at least 0 in a base from 2 to 36, exactly at every
+// magnitude; nothing for any other value.
+std::optional<TDigitTally> WholeDigitsOf(Extended value, int base);
+
+// concat(x, y) where x and y are whole numbers of at least 0: x * base^k + y for the k digits of
+// y, as the operations ^, * and + round it; nothing for other operands.
+std::optional<Extended> ConcatOfWhole(Extended x, Extended y, int base);
+
+// The NaN of an operation without a value, raising the invalid-operation flag as sqrt(-1) does,
+// so that a search stops there as it does for that; a NaN operand passes on unchanged.
+Extended NoValueFrom(Extended x, Extended y);
+
 // Extended arithmetic; a truth is 1 or 0, and a comparison with a NaN fails, as in C.
 struct TExtendedArithmetic {
   using TNumber = Extended;
@@ -480,6 +513,14 @@ struct TExtendedArithmetic {
   static Extended Maximum(Extended a, Extended b) { return std::isnan(b) || b > a ? b : a; }
   // A truth is already 1 or 0.
   static Extended TruthValue(Extended truth) { return truth; }
+  static Extended DigitSum(Extended a, int base) {
+    const std::optional<TDigitTally> digits = WholeDigitsOf(a, base);
+    return digits ? static_cast<Extended>(digits->Sum) : NoValueFrom(a, a);
+  }
+  static Extended Concat(Extended a, Extended b, int base) {
+    const std::optional<Extended> joined = ConcatOfWhole(a, b, base);
+    return joined ? *joined : NoValueFrom(a, b);
+  }
   static Extended NumberTest(TOperation test, Extended a) { return IsOfKind(test, a) ? 1 : 0; }
   static Extended Compare(TOperation comparison, Extended a, Extended b) {
     return Holds(comparison, a, b) ? 1 : 0;

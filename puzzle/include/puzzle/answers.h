@@ -14,12 +14,14 @@
 namespace ninesum {
 
 // Why an answer has no value at a solution: none exists (a divisor of 0, a square root of a
-// negative number), or extended arithmetic, which stands in where no exact value is found, has
-// none (it overflows, underflows to 0, or is not a number).
+// negative number, digits of a number that is not a whole number of at least 0), or extended
+// arithmetic, which stands in where no exact value is found, has none (it overflows, underflows to
+// 0, or is not a number).
 enum class TNoValue : std::uint8_t {
   None,
   DivisionByZero,
   NegativeRoot,
+  NotWholeDigits,
   Overflow,
   Underflow,
   NotANumber,
@@ -30,6 +32,7 @@ enum class TNoValue : std::uint8_t {
 inline constexpr std::pair<const char*, TNoValue> NoValueNames[] = {
     {"division_by_zero", TNoValue::DivisionByZero},
     {"negative_root", TNoValue::NegativeRoot},
+    {"not_whole_digits", TNoValue::NotWholeDigits},
     {"overflow", TNoValue::Overflow},
     {"underflow", TNoValue::Underflow},
     {"not_a_number", TNoValue::NotANumber}};

@@ -118,6 +118,7 @@ struct TSolveReport {
   // Assignments that are no solution because a value does not exist there, by reason.
   std::int64_t SkippedForDivisionByZero = 0;
   std::int64_t SkippedForNegativeRoot = 0;
+  std::int64_t SkippedForNotWholeDigits = 0;
   // Assignments that the extended verdict decided, by the reason exact arithmetic could not, and
   // the first of them.
   std::int64_t DecidedByPlainForIrrationalRoot = 0;

@@ -14,7 +14,8 @@ namespace ninesum {
 // they add few instantiations.
 constexpr bool IsSharedFunction(TOperation operation) {
   return operation == TOperation::Minimum || operation == TOperation::Maximum ||
-         operation == TOperation::TruthValue;
+         operation == TOperation::TruthValue || operation == TOperation::DigitSum ||
+         operation == TOperation::Concat;
 }
 
 template <class TArithmetic>
@@ -28,10 +29,10 @@ TGroupedEvaluator<TArithmetic>::TGroupedEvaluator(const TFormula& formula)
 template <class TArithmetic>
 void TGroupedEvaluator<TArithmetic>::Compute(const TFormula::TStep& step) {
   const TInstruction& code = step.Code;
-  Values[step.Result] =
-      code.Operation == TOperation::Constant
-          ? Constants[code.Left]
-          : Apply<TArithmetic>(code.Operation, Values[code.Left], Values[code.Right]);
+  Values[step.Result] = code.Operation == TOperation::Constant
+                            ? Constants[code.Left]
+                            : Apply<TArithmetic>(code.Operation, Values[code.Left],
+                                                 Values[code.Right], Formula->Base());
 }
 
 template <class TArithmetic>
@@ -142,9 +143,9 @@ unsigned TGroupedEvaluator<TArithmetic>::LateValuesOf(const TLookupPlan::TStep& 
       } else if constexpr (IsNumberTest(Operation)) {
         value = TArithmetic::NumberTest(step.Operation, left);
       } else if constexpr (IsSharedFunction(Operation)) {
-        value = Apply<TArithmetic>(step.Operation, left, right);
+        value = Apply<TArithmetic>(step.Operation, left, right, Formula->Base());
       } else {
-        value = ApplyOperation<TArithmetic, Operation>(left, right);
+        value = ApplyOperation<TArithmetic, Operation>(left, right, Formula->Base());
       }
     }
     if (screen != nullptr && !(*screen)(value)) continue;
@@ -171,7 +172,7 @@ typename TGroupedEvaluator<TArithmetic>::TLateKernel TGroupedEvaluator<TArithmet
       return action(std::integral_constant<TRead, TRead::Lane>{});
     };
     // The comparisons share one way, which compares as the step says, and so do the number
-    // tests, and min, max and count's truth values.
+    // tests, and the rarer functions.
     const TOperation shared = IsComparison(step.Operation)       ? TOperation::Equal
                               : IsNumberTest(step.Operation)     ? TOperation::IsPrime
                               : IsSharedFunction(step.Operation) ? TOperation::Minimum
@@ -210,7 +211,8 @@ unsigned TGroupedEvaluator<TArithmetic>::LateValuesRead(const TLookupPlan::TStep
   ReadAtOrders<InCompact>(step.Right, picks, last, right);
   WithOperation(step.Operation, [&](auto operation) {
     for (int order = 0; order < GroupSize; order += step.PerPair ? 2 : 1) {
-      target[order] = ApplyOperation<TArithmetic, operation.value>(left[order], right[order]);
+      target[order] =
+          ApplyOperation<TArithmetic, operation.value>(left[order], right[order], Formula->Base());
       if (step.PerPair) target[order + 1] = target[order];
     }
   });
@@ -246,8 +248,9 @@ unsigned TGroupedEvaluator<TArithmetic>::EvaluateGroupIn(const TDigitPicks& pick
                                                          int firstChanged, TNumber* values,
                                                          const TValueScreen* screen) {
   for (const TLookupPlan::TStep& step : Plan.EarlyStepsAfterChange(firstChanged))
-    Values[step.Result.Offset] = Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
-                                                    Fetch<InCompact>(step.Right, picks));
+    Values[step.Result.Offset] =
+        Apply<TArithmetic>(step.Operation, Fetch<InCompact>(step.Left, picks),
+                           Fetch<InCompact>(step.Right, picks), Formula->Base());
   const TLastDigits last = {picks[6], picks[7], picks[8]};
   const std::vector<TLookupPlan::TStep>& late = Plan.LateSteps();
   for (std::size_t index = 0; index + 1 < late.size(); ++index)
