@@ -293,9 +293,11 @@ int Run(TOptions options, TOutput& output) {
     return WithBuiltInFormula(
         number, [&](auto formula) { return RunSearch(options, text, formula, output); });
   }
-  // Several formulas, --file or --solve make a puzzle, whose conditions may end in a digit.
-  const bool conditions =
-      options.Formulas.size() > 1 || options.File || options.Mode == TMode::Solve;
+  // Several formulas, --file, --solve and the options only puzzles take make a puzzle, whose
+  // conditions may end in a digit.
+  const bool conditions = options.Formulas.size() > 1 || options.File ||
+                          options.Mode == TMode::Solve || options.Distinct || options.Base ||
+                          options.Answer;
   const TWildcardDigits wildcards{options.Digits.value_or(DefaultDigits()), options.LeadingZeros,
                                   conditions};
   std::vector<TFormula> formulas;

@@ -59,7 +59,8 @@ constexpr std::string_view HelpAfterFormulas = R"(or a formula of your own:
                concat(12, 0) is 120; for whole numbers of at least 0, no value otherwise
   - ( )        unary minus and parentheses; spaces anywhere between tokens
   =? or =      at the end, ignored, so each button's caption is a formula as it stands
-               (in a condition that needs it, as A*B = ?? and C = ?, a last ? is a digit)
+               (among several conditions, with --solve, --file, --answer, --distinct or
+               --base, and where it must be, as in A*B = ?? and C = ?, a last ? is a digit)
 Two operands side by side (A B, 2 A, A(B)) are an error: write * for a product. Every
 operation is one extended operation in the order written, nothing regrouped.
 

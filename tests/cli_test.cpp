@@ -737,6 +737,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "  over the solution: sum 971, smallest 971, largest 971\n" +
                      SameVerdict,
                  ""},
+        TRunCase{"LastDigitOfItsOwnBesideAnOptionOfPuzzles",
+                 {"--digits", "1-3", "--distinct", "none", "A + B = ?"},
+                 0,
+                 "f(A,B)\nf(1,1)\nf(1,2)\nf(2,1)\n3 solutions among 9 assignments\n" + SameVerdict,
+                 ""},
         TRunCase{"DigitOfItsOwnInAnAnswer",
                  {"--answer", "A?", "A < B"},
                  2,
