@@ -619,7 +619,7 @@ class TFormulaParser {
                         : Wild[code.Left] || (IsBinary(code.Operation) && Wild[code.Right]);
     }
     ParsedRuns = &runs;
-    InstructionLimit = Parsed.size() + MaxWildcardInstructions;
+    InstructionLimit = Parsed.size() * WildcardGrowth + MaxWildcardInstructions;
 
     // The conditions that 'and' and 'or' join, from the result down; then the joins, operands
     // first.
@@ -655,12 +655,17 @@ class TFormulaParser {
     if (!Wild[value]) return Copy(value);
     // The run that is one side of '=' alone, if any, and what its digits are matched against.
     const TWildcardRun* matched = nullptr;
+    bool tooLong = false;
     TValueNumber other = value;
     const TInstruction& code = Parsed[value - TFormula::FirstResult];
     if (code.Operation == TOperation::Equal) {
       for (const auto& [run, side] : {std::pair{code.Right, code.Left}, {code.Left, code.Right}}) {
         const int index = WildcardRunOf[run];
-        if (index < 0 || !Matchable(WildcardRuns[static_cast<std::size_t>(index)].Run)) continue;
+        if (index < 0) continue;
+        if (!Matchable(WildcardRuns[static_cast<std::size_t>(index)].Run)) {
+          tooLong = true;
+          continue;
+        }
         matched = &WildcardRuns[static_cast<std::size_t>(index)];
         other = side;
         break;
@@ -695,6 +700,11 @@ class TFormulaParser {
       for (std::size_t k = 0; k < sites.size(); ++k) Chosen[sites[k]] = choices[k][at[k]];
       const TValueNumber copy = matched ? MatchRun(Copy(other), *matched) : Copy(value);
       result = result ? Emit(TOperation::Or, *result, copy) : copy;
+      if (Formula.Program.size() > InstructionLimit && tooLong)
+        Fail(failAt, "the '?'s here have too many choices of digits to try each, and their number "
+                     "is too long to be matched digit by digit: a number of " +
+                         std::to_string(MatchablePlaces()) + " places or fewer in base " +
+                         std::to_string(Formula.RunBase) + " is");
       if (Formula.Program.size() > InstructionLimit)
         Fail(failAt,
              "the '?'s here have too many choices of digits to try each: write fewer, or write "
@@ -715,12 +725,15 @@ class TFormulaParser {
   // Whether every value of the run fits in 64 bits, so that extended arithmetic finds its digits
   // exactly.
   bool Matchable(const TFormula::TLetterRun& run) const {
-    TUnsigned128 power = 1;
-    for (std::size_t k = 0; k < run.Parts.size(); ++k) {
-      power *= static_cast<TUnsigned128>(Formula.RunBase);
-      if (power > (TUnsigned128{1} << 64)) return false;
-    }
-    return true;
+    return run.Parts.size() <= MatchablePlaces();
+  }
+  // The most places whose values all fit in 64 bits: base^places <= 2^64.
+  std::size_t MatchablePlaces() const {
+    std::size_t places = 0;
+    for (TUnsigned128 power = Formula.RunBase; power <= (TUnsigned128{1} << 64);
+         power *= static_cast<TUnsigned128>(Formula.RunBase))
+      ++places;
+    return places;
   }
 
   // Whether `value` is a value of the run for some choice of its '?'s: a whole number from 0 to
@@ -768,6 +781,13 @@ class TFormulaParser {
         also(OneOf(digit, digits));
       }
     }
+    // Kept with its '?'s, so that a puzzle refuses letters of it over values beyond the base.
+    TFormula::TLetterRun kept = pattern.Run;
+    kept.Value = holds;
+    if (kept.Parts.size() > 1 &&
+        std::any_of(kept.Parts.begin(), kept.Parts.end(),
+                    [](std::uint8_t part) { return part < TFormula::LiteralDigit; }))
+      Formula.RunList.push_back(std::move(kept));
     return holds;
   }
 

@@ -420,6 +420,7 @@ TEST(FormulaError, RefusesAQuestionMarkWhereNoDigitCanStand) {
       {"1.5? = A", &wildcards, 3, "a '?' stands for a digit inside a number"},
       {"sqrt?(A) = B", &wildcards, 4, "expected '(' after sqrt"},
       {"B < 3 and A?????? < B", &wildcards, 11, "too many choices"},
+      {"A^20 * 2 = ????????????????????", &wildcards, 11, "19 places or fewer in base 10"},
   };
   for (const auto& c : cases) {
     try {

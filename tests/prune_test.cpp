@@ -496,6 +496,21 @@ TEST(PuzzleSpaces, RefuseANumberOverAValueThatIsNoDigitOfItsBase) {
   EXPECT_NO_THROW(PuzzleSpace(PuzzleOf({"AB + C = 20"}, "", 11), Range(1, 10), false));
 }
 
+// A number with '?' that is matched keeps its letters to the base's digits as one that is not.
+TEST(PuzzleSpaces, RefuseAMatchedNumberOverAValueThatIsNoDigitOfItsBase) {
+  const TWildcardDigits wildcards{Range(1, 10), false, true};
+  TPuzzle puzzle;
+  puzzle.Conditions = {TFormula::Parse("A? = 19", 10, &wildcards)};
+  try {
+    PuzzleSpace(puzzle, Range(1, 10), false);
+    FAIL() << "a digit 10 was taken in a number";
+  } catch (const TDigitNotInBase& error) {
+    EXPECT_NE(std::string(error.what()).find("the number A? could have a letter of value 10"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(PuzzleSpaces, RefuseMoreAssignmentsThanACountHolds) {
   const TPuzzle puzzle = PuzzleOf({"ABCDEFGHIJKLMNOPQRSTU > 0"}, "", 10);
   EXPECT_THROW(PuzzleSpace(puzzle, Range(0, 9), true, TDistinctRule::Within({})), TSpaceTooLarge);

@@ -155,9 +155,10 @@ struct TWildcardDigits {
   bool Condition = false;
 };
 
-// More instructions than this, beyond those of the formula as written, are not made for the
-// choices of '?'s.
+// More instructions than this, beyond WildcardGrowth times those of the formula as written, are
+// not made for the choices of '?'s.
 inline constexpr std::size_t MaxWildcardInstructions = std::size_t{1} << 16;
+inline constexpr std::size_t WildcardGrowth = 16;
 
 struct TFormulaComparison;
 
