@@ -582,6 +582,9 @@ class TFormulaParser {
     return digits;
   }
 
+  // A condition that never holds, 0 = 1.
+  TValueNumber EmitFalse() { return Emit(TOperation::Equal, EmitWhole(0), EmitWhole(1)); }
+
   TValueNumber EmitWhole(std::uint64_t value) {
     TDecimalLiteral literal{std::to_string(value), 0, static_cast<Extended>(value)};
     Normalise(literal);
@@ -673,19 +676,9 @@ class TFormulaParser {
     }
     // The sites that the copies choose digits for.
     std::vector<std::size_t> sites;
-    std::vector<TValueNumber> pending{other};
-    ++Gather;
-    while (!pending.empty()) {
-      const TValueNumber next = pending.back();
-      pending.pop_back();
-      if (!Wild[next] || GatherStamp[next] == Gather) continue;
-      GatherStamp[next] = Gather;
-      if (SiteOf[next] >= 0) sites.push_back(static_cast<std::size_t>(SiteOf[next]));
-      const TInstruction& operands = Parsed[next - TFormula::FirstResult];
-      if (operands.Operation == TOperation::Constant) continue;
-      pending.push_back(operands.Left);
-      if (IsBinary(operands.Operation)) pending.push_back(operands.Right);
-    }
+    for (const TValueNumber wild :
+         Reached(other, [&](TValueNumber next) { return !Wild[next]; }))
+      if (SiteOf[wild] >= 0) sites.push_back(static_cast<std::size_t>(SiteOf[wild]));
     std::sort(sites.begin(), sites.end());
     std::vector<std::vector<int>> choices;
     for (const std::size_t site : sites) choices.push_back(DigitsFor(Sites[site]));
@@ -719,7 +712,7 @@ class TFormulaParser {
         at[k] = 0;
       }
     }
-    return result ? *result : Emit(TOperation::Equal, EmitWhole(0), EmitWhole(1));
+    return result ? *result : EmitFalse();
   }
 
   // Whether every value of the run fits in 64 bits, so that extended arithmetic finds its digits
@@ -784,10 +777,7 @@ class TFormulaParser {
     // Kept with its '?'s, so that a puzzle refuses letters of it over values beyond the base.
     TFormula::TLetterRun kept = pattern.Run;
     kept.Value = holds;
-    if (kept.Parts.size() > 1 &&
-        std::any_of(kept.Parts.begin(), kept.Parts.end(),
-                    [](std::uint8_t part) { return part < TFormula::LiteralDigit; }))
-      Formula.RunList.push_back(std::move(kept));
+    if (kept.Parts.size() > 1 && HasALetter(kept)) Formula.RunList.push_back(std::move(kept));
     return holds;
   }
 
@@ -795,7 +785,7 @@ class TFormulaParser {
   // run without a gap.
   TValueNumber OneOf(TValueNumber digit, const std::vector<int>& digits) {
     const auto whole = [&](int value) { return EmitWhole(static_cast<std::uint64_t>(value)); };
-    if (digits.empty()) return Emit(TOperation::Equal, whole(0), whole(1));
+    if (digits.empty()) return EmitFalse();
     if (digits.back() - digits.front() + 1 == static_cast<int>(digits.size()))
       return Emit(TOperation::And, Emit(TOperation::GreaterOrEqual, digit, whole(digits.front())),
                   Emit(TOperation::LessOrEqual, digit, whole(digits.back())));
@@ -809,19 +799,8 @@ class TFormulaParser {
   // no '?' once for all, the rest anew for each choice, operands before what reads them.
   TValueNumber Copy(TValueNumber value) {
     if (IsCopied(value)) return CopyOf(value);
-    ++Gather;
-    std::vector<TValueNumber> pending{value}, needed;
-    while (!pending.empty()) {
-      const TValueNumber next = pending.back();
-      pending.pop_back();
-      if (IsCopied(next) || GatherStamp[next] == Gather) continue;
-      GatherStamp[next] = Gather;
-      needed.push_back(next);
-      const TInstruction& code = Parsed[next - TFormula::FirstResult];
-      if (code.Operation == TOperation::Constant) continue;
-      pending.push_back(code.Left);
-      if (IsBinary(code.Operation)) pending.push_back(code.Right);
-    }
+    std::vector<TValueNumber> needed =
+        Reached(value, [&](TValueNumber next) { return IsCopied(next); });
     std::sort(needed.begin(), needed.end());
     for (const TValueNumber next : needed) {
       const TInstruction& code = Parsed[next - TFormula::FirstResult];
@@ -864,9 +843,32 @@ class TFormulaParser {
           part = static_cast<std::uint8_t>(TFormula::LiteralDigit + Chosen[site++]);
     }
     run.Value = copy;
-    if (std::any_of(run.Parts.begin(), run.Parts.end(),
-                    [](std::uint8_t part) { return part < TFormula::LiteralDigit; }))
-      Formula.RunList.push_back(std::move(run));
+    if (HasALetter(run)) Formula.RunList.push_back(std::move(run));
+  }
+
+  static bool HasALetter(const TFormula::TLetterRun& run) {
+    return std::any_of(run.Parts.begin(), run.Parts.end(),
+                       [](std::uint8_t part) { return part < TFormula::LiteralDigit; });
+  }
+
+  // The values of the program as parsed that `from` reads, itself among them, down through
+  // operands to those where `stops` holds, which are left out: each once, in no order.
+  template <class Stops>
+  std::vector<TValueNumber> Reached(TValueNumber from, Stops stops) {
+    ++Gather;
+    std::vector<TValueNumber> pending{from}, reached;
+    while (!pending.empty()) {
+      const TValueNumber next = pending.back();
+      pending.pop_back();
+      if (stops(next) || GatherStamp[next] == Gather) continue;
+      GatherStamp[next] = Gather;
+      reached.push_back(next);
+      const TInstruction& code = Parsed[next - TFormula::FirstResult];
+      if (code.Operation == TOperation::Constant) continue;
+      pending.push_back(code.Left);
+      if (IsBinary(code.Operation)) pending.push_back(code.Right);
+    }
+    return reached;
   }
 
   static constexpr TValueNumber NoCopy = std::numeric_limits<TValueNumber>::max();
