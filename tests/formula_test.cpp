@@ -303,6 +303,8 @@ struct TErrorCase {
   std::string Formula;
   std::size_t Position;
   std::string MessagePart;
+  // What a '?' may stand for; none where it may not stand at all.
+  const TWildcardDigits* Wildcards = nullptr;
 };
 
 class FormulaError : public testing::TestWithParam<TErrorCase> {};
@@ -310,7 +312,7 @@ class FormulaError : public testing::TestWithParam<TErrorCase> {};
 TEST_P(FormulaError, NamesWhatWasExpectedWhere) {
   const TErrorCase& c = GetParam();
   try {
-    TFormula::Parse(c.Formula);
+    TFormula::Parse(c.Formula, 10, c.Wildcards);
     FAIL() << "parsed: " << c.Formula;
   } catch (const TFormulaSyntaxError& error) {
     EXPECT_EQ(error.Position, c.Position) << error.what();
@@ -406,33 +408,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A '?' stands for a digit in a condition only, inside a number; a condition with too many
 // choices of digits to try is refused at its first '?'.
-TEST(FormulaError, RefusesAQuestionMarkWhereNoDigitCanStand) {
-  const TWildcardDigits wildcards{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false};
-  const struct {
-    std::string Formula;
-    const TWildcardDigits* Wildcards;
-    std::size_t Position;
-    std::string MessagePart;
-  } cases[] = {
-      {"A? = 12", nullptr, 1, "only in a puzzle's conditions"},
-      {"A? + 1", &wildcards, 1, "this formula is a number"},
-      {"A ? = 1", &wildcards, 2, "a '?' stands for a digit inside a number"},
-      {"1.5? = A", &wildcards, 3, "a '?' stands for a digit inside a number"},
-      {"sqrt?(A) = B", &wildcards, 4, "expected '(' after sqrt"},
-      {"B < 3 and A?????? < B", &wildcards, 11, "too many choices"},
-      {"A^20 * 2 = ????????????????????", &wildcards, 11, "19 places or fewer in base 10"},
-  };
-  for (const auto& c : cases) {
-    try {
-      TFormula::Parse(c.Formula, 10, c.Wildcards);
-      ADD_FAILURE() << "parsed: " << c.Formula;
-    } catch (const TFormulaSyntaxError& error) {
-      EXPECT_EQ(error.Position, c.Position) << c.Formula << ": " << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.MessagePart), std::string::npos)
-          << c.Formula << ": " << error.what();
-    }
-  }
-}
+const TWildcardDigits DecimalDigits{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    DigitsOfTheirOwn, FormulaError,
+    testing::Values(
+        TErrorCase{"OutsideConditions", "A? = 12", 1, "only in a puzzle's conditions"},
+        TErrorCase{"InANumber", "A? + 1", 1, "this formula is a number", &DecimalDigits},
+        TErrorCase{"AfterALetter", "A ? = 1", 2, "a '?' stands for a digit inside a number",
+                   &DecimalDigits},
+        TErrorCase{"AfterADecimal", "1.5? = A", 3, "a '?' stands for a digit inside a number",
+                   &DecimalDigits},
+        TErrorCase{"AfterAFunctionName", "sqrt?(A) = B", 4, "expected '(' after sqrt",
+                   &DecimalDigits},
+        TErrorCase{"TooManyChoices", "B < 3 and A?????? < B", 11, "too many choices",
+                   &DecimalDigits},
+        TErrorCase{"TooLongToMatch", "A^20 * 2 = ????????????????????", 11,
+                   "19 places or fewer in base 10", &DecimalDigits}),
+    [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
 
 // A closing "=?" keeps its meaning where the formula before it is one; otherwise the '?' is a
 // digit, and a number with one alone on a side of '=' is matched, not tried digit by digit.
