@@ -103,7 +103,8 @@ void TypedSearchOf(benchmark::State& state, const char* text) {
   TFormulaSearch search;
   CountingList list;
   for (auto _ : state) {
-    search.Run(TGroupedFormulaEvaluator(formula), list);
+    const TGroupedFormulaEvaluator evaluate(formula);
+    search.Run(TFastFormula::Typed(evaluate), list);
     benchmark::DoNotOptimize(search.BestValue);
   }
   state.counters["lines"] = list.Lines;

@@ -97,23 +97,22 @@ struct TStopped {
   std::int64_t Done;
 };
 
-template <class Evaluate>
-int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
-              TFormulaSearch& search);
+int RunSearch(const TOptions& options, const TFormula& text, const TFastFormula& formula,
+              TOutput& output, TFormulaSearch& search);
 
-// Runs the search that the options ask for with `evaluate` giving the extended values, and
+// Runs the search that the options ask for with `formula` giving the extended values, and
 // returns the exit status; a stop signal ends it after the lines found so far. `text` is the
 // formula as parsed, which the exact check evaluates; its extended values are those of
-// `evaluate`, bit for bit.
-template <class Evaluate>
-int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output) {
+// `formula`, bit for bit.
+int RunSearch(const TOptions& options, const TFormula& text, const TFastFormula& formula,
+              TOutput& output) {
   TFormulaSearch search;
   search.Progress = [&](std::int64_t done) {
     output.Progress.Update(done);
     if (StopSignal() != 0) throw TStopped{done};
   };
   try {
-    return RunSearch(options, text, evaluate, output, search);
+    return RunSearch(options, text, formula, output, search);
   } catch (const TStopped& stopped) {
     output.Flush();
     ReportError(output, StoppedAfter(stopped.Done, Assignments));
@@ -121,24 +120,24 @@ int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, 
   }
 }
 
-template <class Evaluate>
-int RunSearch(const TOptions& options, const TFormula& text, Evaluate evaluate, TOutput& output,
-              TFormulaSearch& search) {
+int RunSearch(const TOptions& options, const TFormula& text, const TFastFormula& formula,
+              TOutput& output, TFormulaSearch& search) {
   int status = 0;
   switch (options.Mode.value_or(TMode::Listing)) {
     case TMode::Listing: {
       TStandardOutputList list(output);
-      search.Run(evaluate, list, options.Below.value_or(InitialBest));
+      search.Run(formula, list, options.Below.value_or(InitialBest));
       break;
     }
-    case TMode::Whole:
-      search.ForEachAssignment(evaluate, TValueScreen{TValueScreen::TKind::WholeBelow, &NoBound},
-                               [&](const TDigitValues& digits, Extended value) {
-                                 output.Line(FormatResultLine(digits, value));
-                               });
+    case TMode::Whole: {
+      const TValueScreen whole{TValueScreen::TKind::WholeBelow, &NoBound};
+      search.VisitAssignments(formula, &whole, [&](const TDigitValues& digits, Extended value) {
+        output.Line(FormatResultLine(digits, value));
+      });
       break;
+    }
     case TMode::Every:
-      search.ForEachAssignment(evaluate, [&](const TDigitValues& digits, Extended value) {
+      search.VisitAssignments(formula, nullptr, [&](const TDigitValues& digits, Extended value) {
         output.Line(FormatAssignment(digits) + "=" + HexadecimalText(value));
       });
       break;
@@ -290,8 +289,7 @@ int Run(TOptions options, TOutput& output) {
     const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
     if (options.Format != TFormat::Text)
       return SearchAsTable(options, text, TAssignmentSpace::NineLetters(), output);
-    return WithBuiltInFormula(
-        number, [&](auto formula) { return RunSearch(options, text, formula, output); });
+    return RunSearch(options, text, TFastFormula::BuiltIn(number), output);
   }
   // Several formulas, --file, --solve and the options only puzzles take make a puzzle, whose
   // conditions may end in a digit.
@@ -336,7 +334,8 @@ int Run(TOptions options, TOutput& output) {
       FormulaSpace(typed, options.Digits.value_or(DefaultDigits()), options.LeadingZeros);
   if (options.Format != TFormat::Text) return SearchAsTable(options, typed, space, output);
   if (!space.IsNineLetters()) return ListValues(options, typed, space, output);
-  return RunSearch(options, typed, TGroupedFormulaEvaluator(typed), output);
+  const TGroupedFormulaEvaluator evaluate(typed);
+  return RunSearch(options, typed, TFastFormula::Typed(evaluate), output);
 }
 
 int ReportSearchError(TOutput& output, const TSearchError& error) {

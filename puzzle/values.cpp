@@ -33,14 +33,11 @@ bool SearchNineLetters(const TFormula& formula, TValueListing listing, Extended 
     visit(LettersOf(digits), value);
   };
   try {
-    TGroupedFormulaEvaluator evaluate(formula);
-    if (listing == TValueListing::Every) {
-      search.ForEachAssignment(std::move(evaluate), visitListed);
-    } else {
-      const TValueScreen screen{TValueScreen::TKind::WholeBelow,
-                                listing == TValueListing::NewSmallest ? &best.Value : &NoBound};
-      search.ForEachAssignment(std::move(evaluate), screen, visitListed);
-    }
+    const TGroupedFormulaEvaluator evaluate(formula);
+    const TValueScreen screen{TValueScreen::TKind::WholeBelow,
+                              listing == TValueListing::NewSmallest ? &best.Value : &NoBound};
+    search.VisitAssignments(TFastFormula::Typed(evaluate),
+                            listing == TValueListing::Every ? nullptr : &screen, visitListed);
   } catch (const TStopped&) {
     return false;
   }

@@ -85,6 +85,25 @@ requires requires(const TResult& result) {
 }
 Extended ExtendedValueOf(const TResult& result) { return result.Value; }
 
+template <class TArithmetic>
+class TGroupedEvaluator;
+
+// A formula whose walks the search's library compiles once, so that a caller does not compile
+// them again: built-in formula 1 to 4 by its number, or a typed formula by its grouped evaluator,
+// which must outlive it.
+struct TFastFormula {
+  static TFastFormula BuiltIn(int number) { return {number, nullptr}; }
+  static TFastFormula Typed(const TGroupedEvaluator<TExtendedArithmetic>& evaluate) {
+    return {0, &evaluate};
+  }
+
+  int Number;
+  const TGroupedEvaluator<TExtendedArithmetic>* Evaluate;
+};
+
+// What a compiled walk calls for each assignment it visits, with the assignment and its value.
+using TAssignmentVisit = std::function<void(const TDigitValues&, Extended)>;
+
 class TFormulaSearch {
  public:
   // Walks SharedComboSet, as the window's buttons do, or an enumerator of the caller's own, so
@@ -93,9 +112,13 @@ class TFormulaSearch {
   explicit TFormulaSearch(TComboSet& combos) : Combos(combos) {}
 
   // Runs built-in formula 1 to 4 from a cleared list to the finished one.
-  void RunBuiltIn(int number, TResultList& list) {
-    WithBuiltInFormula(number, [&](auto formula) { Run(formula, list); });
-  }
+  void RunBuiltIn(int number, TResultList& list) { Run(TFastFormula::BuiltIn(number), list); }
+
+  // Run, and ForEachAssignment with a screen, for a formula of the fast way, compiled once
+  // (search/walks.cpp). Without a screen, every assignment is visited.
+  void Run(const TFastFormula& formula, TResultList& list, Extended startingBest = InitialBest);
+  void VisitAssignments(const TFastFormula& formula, const TValueScreen* screen,
+                        const TAssignmentVisit& visit);
 
   // Runs any formula the same way: evaluate(digits), or evaluate(digits, firstChanged) for a
   // formula that keeps what the unchanged digits give, or a TTabulating evaluator. A
@@ -107,7 +130,8 @@ class TFormulaSearch {
     using TResult = std::remove_cvref_t<decltype(EvaluateChecked(evaluate, DigitValues, 0))>;
     if constexpr (std::is_same_v<TResult, Extended>) {
       // As data, so that an evaluator can screen each value as it computes it.
-      Run(evaluate, list, startingBest, TValueScreen{TValueScreen::TKind::WholeBelow, &BestValue}, nothing);
+      Run(evaluate, list, startingBest, TValueScreen{TValueScreen::TKind::WholeBelow, &BestValue},
+          nothing);
     } else {
       Run(
           evaluate, list, startingBest,
