@@ -129,17 +129,17 @@ int RunSearch(const TOptions& options, const TFormula& text, const TFastFormula&
       search.Run(formula, list, options.Below.value_or(InitialBest));
       break;
     }
-    case TMode::Whole: {
-      const TValueScreen whole{TValueScreen::TKind::WholeBelow, &NoBound};
-      search.VisitAssignments(formula, &whole, [&](const TDigitValues& digits, Extended value) {
-        output.Line(FormatResultLine(digits, value));
-      });
+    case TMode::Whole:
+      search.VisitAssignments(formula, TValueScreen{TValueScreen::TKind::WholeBelow, &NoBound},
+                              [&](const TDigitValues& digits, Extended value) {
+                                output.Line(FormatResultLine(digits, value));
+                              });
       break;
-    }
     case TMode::Every:
-      search.VisitAssignments(formula, nullptr, [&](const TDigitValues& digits, Extended value) {
-        output.Line(FormatAssignment(digits) + "=" + HexadecimalText(value));
-      });
+      search.VisitAssignments(formula, TValueScreen{TValueScreen::TKind::Every},
+                              [&](const TDigitValues& digits, Extended value) {
+                                output.Line(FormatAssignment(digits) + "=" + HexadecimalText(value));
+                              });
       break;
     case TMode::Exact: {
       TStandardOutputList list(output);

@@ -34,10 +34,12 @@ bool SearchNineLetters(const TFormula& formula, TValueListing listing, Extended 
   };
   try {
     const TGroupedFormulaEvaluator evaluate(formula);
-    const TValueScreen screen{TValueScreen::TKind::WholeBelow,
-                              listing == TValueListing::NewSmallest ? &best.Value : &NoBound};
-    search.VisitAssignments(TFastFormula::Typed(evaluate),
-                            listing == TValueListing::Every ? nullptr : &screen, visitListed);
+    const TValueScreen screen =
+        listing == TValueListing::Every
+            ? TValueScreen{TValueScreen::TKind::Every}
+            : TValueScreen{TValueScreen::TKind::WholeBelow,
+                           listing == TValueListing::NewSmallest ? &best.Value : &NoBound};
+    search.VisitAssignments(TFastFormula::Typed(evaluate), screen, visitListed);
   } catch (const TStopped&) {
     return false;
   }

@@ -1,32 +1,21 @@
-// The walks of the formulas of the fast way, compiled here once for every caller.
+// The walk of the formulas of the fast way, compiled here once for every caller.
 #include "search/grouped.h"
 #include "search/search.h"
 
 namespace ninesum {
-namespace {
-
-// Calls action with the formula's evaluator.
-template <class Action>
-void WithEvaluator(const TFastFormula& formula, Action action) {
-  if (formula.Evaluate != nullptr) return action(*formula.Evaluate);
-  WithBuiltInFormula(formula.Number, action);
-}
-
-}  // namespace
 
 void TFormulaSearch::Run(const TFastFormula& formula, TResultList& list, Extended startingBest) {
-  WithEvaluator(formula, [&](const auto& evaluate) { Run(evaluate, list, startingBest); });
+  list.Clear();
+  BestValue = startingBest;
+  VisitAssignments(formula, TValueScreen{TValueScreen::TKind::WholeBelow, &BestValue},
+                   [&](const TDigitValues&, Extended value) { ReportCandidate(value, list); });
 }
 
-void TFormulaSearch::VisitAssignments(const TFastFormula& formula, const TValueScreen* screen,
+void TFormulaSearch::VisitAssignments(const TFastFormula& formula, const TValueScreen& screen,
                                       const TAssignmentVisit& visit) {
-  WithEvaluator(formula, [&](const auto& evaluate) {
-    if (screen != nullptr) {
-      ForEachAssignment(evaluate, *screen, visit);
-    } else {
-      ForEachAssignment(evaluate, visit);
-    }
-  });
+  const auto walk = [&](const auto& evaluate) { ForEachAssignment(evaluate, screen, visit); };
+  if (formula.Evaluate != nullptr) return walk(*formula.Evaluate);
+  WithBuiltInFormula(formula.Number, walk);
 }
 
 }  // namespace ninesum

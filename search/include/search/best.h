@@ -59,7 +59,7 @@ class TBestWholeValue {
 // it goes, or at NoBound.
 struct TValueScreen {
   enum class TKind : std::uint8_t {
-    Below,       // a value below *Below
+    Every,       // every value
     WholeBelow,  // a new smallest whole value, below *Below
     // A difference of two sides whose comparison, within Bound of the exact difference, the
     // extended value does not settle as false.
@@ -84,8 +84,8 @@ struct TValueScreen {
 
   [[gnu::always_inline]] bool operator()(Extended value) const {
     switch (Kind) {
-      case TKind::Below:
-        return value < *Below;
+      case TKind::Every:
+        return true;
       case TKind::WholeBelow:
         return TBestWholeValue::IsNewSmallest(value, *Below);
       case TKind::NearWhole: {

@@ -114,10 +114,10 @@ class TFormulaSearch {
   // Runs built-in formula 1 to 4 from a cleared list to the finished one.
   void RunBuiltIn(int number, TResultList& list) { Run(TFastFormula::BuiltIn(number), list); }
 
-  // Run, and ForEachAssignment with a screen, for a formula of the fast way, compiled once
-  // (search/walks.cpp). Without a screen, every assignment is visited.
+  // Run, and ForEachAssignment with a screen, for a formula of the fast way, whose one walk is
+  // compiled once (search/walks.cpp).
   void Run(const TFastFormula& formula, TResultList& list, Extended startingBest = InitialBest);
-  void VisitAssignments(const TFastFormula& formula, const TValueScreen* screen,
+  void VisitAssignments(const TFastFormula& formula, const TValueScreen& screen,
                         const TAssignmentVisit& visit);
 
   // Runs any formula the same way: evaluate(digits), or evaluate(digits, firstChanged) for a
