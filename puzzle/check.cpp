@@ -76,17 +76,16 @@ class TExactTally {
       if (!Report.FirstMiss) Report.FirstMiss = TExactMiss{digits, exactValue, value};
     }
     ExtendedBest.Offer(value);
-    if (!exactlyWhole || !(exactValue < ExactBest)) return false;
+    if (!exactlyWhole || !ExactBest.Offer(exactValue)) return false;
     Report.ExactList.push_back(FormatAssignment(digits) + "=" +
                                exactValue.ToGroupedInteger(UserThousandsSeparator()));
-    ExactBest = exactValue;
     return true;
   }
 
   TExactReport Report;
   // The smallest values of the two lists so far, or the starting best.
   TBestWholeValue ExtendedBest;
-  TRational ExactBest;
+  TBestWhole<TRational> ExactBest;
 };
 
 // The extended values of a search with the exact value of each beside it, counted into a report.

@@ -579,6 +579,8 @@ INSTANTIATE_TEST_SUITE_P(
         TSettleCase{"InexactLiteral", "0.1*A*10 - B"},
         TSettleCase{"LiteralRoundedToHalf", "0.5000000000000000000001*2*A"},
         TSettleCase{"ExtendedMakesUpWholes", "(A/B)*C+(D/E)*F+(G/H)*I-1e-20"},
+        // Tiny values pass the whole-number test, yet the bound shows that none is whole.
+        TSettleCase{"AcceptedTinyValues", "1e-40*A^B"},
         TSettleCase{"NegativeWholes", "A - B*C/D", -2},
         TSettleCase{"ManyQuotients", "A*B - C*D + E/F - G/H + I"},
         TSettleCase{"Remainders", "ABC % DE + F/G % H"},

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "formula/formula.h"
 #include "rtl/extended.h"
@@ -32,27 +34,43 @@ inline constexpr Extended IntegerTolerance = 1e-32L;
   return magnitude <= std::numeric_limits<Extended>::max();
 }
 
-// The best value so far of a listing: a value is a new smallest whole value where it passes the
-// whole-number test and is strictly smaller than every value listed before it, or than where the
-// listing started.
-class TBestWholeValue {
- public:
-  explicit TBestWholeValue(Extended start = InitialBest) : Value(start) {}
+// Whether a value counts as whole: an extended one where it passes the whole-number test, an exact
+// one where it is an integer.
+[[gnu::always_inline]] inline bool CountsAsWhole(Extended value) { return PassesWholeTest(value); }
+template <class TValue>
+requires requires(const TValue& value) {
+  { value.IsWhole() } -> std::same_as<bool>;
+}
+bool CountsAsWhole(const TValue& value) { return value.IsWhole(); }
 
-  // The rule, for a search that keeps its best value in a field of its own.
-  [[gnu::always_inline]] static bool IsNewSmallest(Extended value, Extended best) {
-    return value < best && PassesWholeTest(value);
+// The best value so far of a listing, in extended or in exact arithmetic: a value is a new
+// smallest whole value where it counts as whole and is strictly smaller than every value listed
+// before it, or than where the listing started.
+template <class TValue>
+class TBestWhole {
+ public:
+  explicit TBestWhole(TValue start = TValue(InitialBest)) : Value(std::move(start)) {}
+
+  // The rule, for a search that keeps its best value in a field of its own. The comparison comes
+  // first, as it is the cheaper test.
+  [[gnu::always_inline]] static bool IsNewSmallest(const TValue& value, const TValue& best) {
+    return value < best && CountsAsWhole(value);
   }
-  [[gnu::always_inline]] bool Admits(Extended value) const { return IsNewSmallest(value, Value); }
+  [[gnu::always_inline]] bool Admits(const TValue& value) const {
+    return IsNewSmallest(value, Value);
+  }
   // Takes the value as the best where it admits it; returns whether it did.
-  bool Offer(Extended value) {
+  bool Offer(const TValue& value) {
     if (!Admits(value)) return false;
     Value = value;
     return true;
   }
 
-  Extended Value;
+  TValue Value;
 };
+
+// The best value of the listings in extended arithmetic: the search's, the value listing's.
+using TBestWholeValue = TBestWhole<Extended>;
 
 // The few screens of the fast way as data, so that its evaluator can apply one while the value it
 // tests is still in registers. Below points at the best value so far, which a listing lowers as
