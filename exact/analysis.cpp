@@ -89,6 +89,30 @@ TBoundRange operator/(const TBoundRange& a, const TBoundRange& b) {
 
 TBoundRange operator-(const TBoundRange& a) { return {-a.Max, -a.Min, a.Bound, a.SmallWhole}; }
 
+// A base above 0 to an exact whole exponent of at least 0, by the bounded power's rule at its
+// worst: the largest exponent, the largest relative bound of the base (its bound over its smallest
+// magnitude) and the largest power. For a fixed exponent the power grows with the base, and for a
+// fixed base it moves one way with the exponent, so its range lies between its values at the
+// corners. Up to an exponent of 2^11 the fewer than 2^12 roundings of repeated squaring move the
+// extended power by less than 2^-52 of itself, so that the widened range holds it too.
+TBoundRange PowerRange(const TBoundRange& base, const TBoundRange& exponent) {
+  if (!base.HasBound() || !(base.Min > 0) || !exponent.SmallWhole || exponent.Bound != 0)
+    return TBoundRange::None();
+  const double lowest = std::ceil(exponent.Min), highest = std::floor(exponent.Max);
+  if (!(lowest >= 0) || !(highest <= 0x1p11)) return TBoundRange::None();
+  const TBoundRange power =
+      TBoundRange::Between({std::pow(base.Min, lowest), std::pow(base.Min, highest),
+                            std::pow(base.Max, lowest), std::pow(base.Max, highest)})
+          .Whole(base.SmallWhole);
+  if (!power.HasBound()) return TBoundRange::None();
+  if (power.SmallWhole) return power;
+  const double relativeBase = base.Bound / base.Low() * (1 + 0x1p-52);
+  const double growth =
+      std::expm1(highest * (std::log1p(relativeBase) + 2 * HalfUnit)) * (1 + 0x1p-40);
+  if (!(growth < 0.5)) return TBoundRange::None();
+  return power.Rounded(growth * power.High() / (1 - growth));
+}
+
 // Every other operation has no uniform bound.
 struct TBoundRangeArithmetic {
   using TNumber = TBoundRange;
@@ -100,7 +124,9 @@ struct TBoundRangeArithmetic {
     const TBoundRange result{range.Min, range.Max, bounded.Bound, IsSmallWhole(bounded)};
     return result.HasBound() ? result : TBoundRange::None();
   }
-  static TBoundRange Power(const TBoundRange&, const TBoundRange&) { return TBoundRange::None(); }
+  static TBoundRange Power(const TBoundRange& base, const TBoundRange& exponent) {
+    return PowerRange(base, exponent);
+  }
   static TBoundRange Remainder(const TBoundRange&, const TBoundRange&) {
     return TBoundRange::None();
   }

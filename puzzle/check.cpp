@@ -166,6 +166,10 @@ class TBoundedCheck {
         NearestWithin(std::ldexp(1.0, -static_cast<int>(std::ceil(denominatorBits)) - 1)),
         ExactBestAbove(startingBest) {}
 
+  // Whether a value within `bound` of a whole number is that whole number exactly, without exact
+  // arithmetic.
+  bool SettlesNearest(double bound) const { return bound < NearestWithin; }
+
   // Assignments whose values the uniform bound shows not to be whole, though they fail the
   // whole-number test too, so that they add nothing but their count.
   void CountNotWhole(int assignments) {
@@ -272,13 +276,21 @@ class TBoundedCheck {
 };
 
 // The plain extended evaluation, each value with the one bound that holds for them all (see
-// UniformBound): the same values as the bounded evaluation at a fraction of its cost.
+// UniformBound): the same values as the bounded evaluation at a fraction of its cost. A value
+// within that bound of a whole number goes to the check, which needs exact arithmetic for it
+// where the bound is too wide to settle it as that whole number, though the bounded evaluation's
+// own bound might have settled it. A group with such a value is evaluated again the bounded way,
+// in full, since the bounded evaluator has not seen the groups before it.
 class TUniformlyBounded {
  public:
   using TGroupValues = std::array<TBounded, GroupSize>;
 
   TUniformlyBounded(const TFormula& formula, double bound, TBoundedCheck& check)
-      : Evaluate(formula), Bound(bound), Check(check) {}
+      : Formula(formula),
+        Evaluate(formula),
+        Bound(bound),
+        Check(check),
+        SettlesNearest(check.SettlesNearest(bound)) {}
 
   TBounded operator()(const TDigitValues& digits, int firstChanged) {
     return {Evaluate(digits, firstChanged), Bound};
@@ -290,6 +302,7 @@ class TUniformlyBounded {
   [[gnu::flatten]] unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
                                         TGroupValues& values) {
     const unsigned near = Evaluate.ScreenGroup(picks, firstChanged, NearWhole, Plain);
+    if (near != 0 && !SettlesNearest) return BoundedGroup().ScreenGroup(picks, 0, screen, values);
     Check.CountNotWhole(GroupSize - __builtin_popcount(near));
     unsigned accepted = 0;
     for (int order = 0; order < GroupSize; ++order) {
@@ -303,15 +316,28 @@ class TUniformlyBounded {
   }
 
  private:
+  // Its tables are filled when it is first needed: their operations are those of the plain
+  // tables, which raised no error, or the search would not have come the fast way.
+  TGroupedBoundedEvaluator& BoundedGroup() {
+    if (!Bounded) {
+      Bounded.emplace(Formula);
+      Bounded->Tabulate();
+    }
+    return *Bounded;
+  }
+
+  const TFormula& Formula;
   TGroupedFormulaEvaluator Evaluate;
+  std::optional<TGroupedBoundedEvaluator> Bounded;
   TGroupedFormulaEvaluator::TGroupValues Plain;
   double Bound;
   TValueScreen NearWhole{TValueScreen::TKind::NearWhole, nullptr, Bound};
   TBoundedCheck& Check;
+  const bool SettlesNearest;
 };
 
 // A uniform bound wider than this settles too few assignments to pay for itself.
-constexpr double WidestUniformBound = 0x1p-32;
+constexpr double WidestUniformBound = 0x1p-20;
 
 }  // namespace
 

@@ -572,6 +572,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Large powers, so wide bounds in both directions.
         TSettleCase{"LargeExponents", "(A/B)^(C*D) + (E/F)^-(G*H)"},
         TSettleCase{"LongPowers", "((A+10)/(A+9))^(I*20) - B/C"},
+        // One bound for all, wide enough that the groups near whole numbers go the bounded way.
+        TSettleCase{"PowersOfWholes", "A^B/C^D"},
+        TSettleCase{"PowersAmongOthers", "I/A - 2*(E+B)^C + 3 - HG/D"},
+        TSettleCase{"PowerAndQuotients", "(A/B)^C + D/E + F/G - H/I"},
         // Cancellation: exactly whole, yet the extended values stray and the bounds are wide.
         TSettleCase{"Cancellation", "(A/B + C/D) - (C/D + A/B) + E"},
         TSettleCase{"CancellingLiterals", "1e20 + A/B - 1e20 + C"},
@@ -605,7 +609,7 @@ class UniformBoundOf : public testing::TestWithParam<std::string> {};
 TEST_P(UniformBoundOf, IsNoSmallerThanTheBoundOfAnyAssignment) {
   const TFormula formula = TFormula::Parse(GetParam());
   const double uniform = UniformBound(formula, NineLetterRange);
-  ASSERT_LT(uniform, 1e-9);
+  ASSERT_LT(uniform, 1e-6);
   TFormulaSearch search;
   double widest = 0;
   search.ForEachAssignment(TBoundedEvaluator(formula),
@@ -621,17 +625,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::string(BuiltInFormulaTexts[0]), std::string(BuiltInFormulaTexts[1]),
                     std::string(BuiltInFormulaTexts[2]), "ABC/DE - F*G/(H+I)", "(A+B)/C - D*E/FG",
                     "0.1*A*10 - B", "(A/B + C/D) - (C/D + A/B) + E",
-                    "-(A*B)/C + abs(D-E)*F/(G*H*I)", "(A-B)*(C-D)/(E+F) + G/H - I"),
+                    "-(A*B)/C + abs(D-E)*F/(G*H*I)", "(A-B)*(C-D)/(E+F) + G/H - I",
+                    // Powers: the largest exponent, and bases that are small or not whole.
+                    std::string(BuiltInFormulaTexts[3]), "I/A - 2*(E+B)^C + 3 - HG/D",
+                    "(A/B)^C - D/(E+F)^G", "A^B/C^D", "((A+1)/B)^C - D^E/F + G^0",
+                    "(A/3 + 7)^B + C/D"),
     [](const testing::TestParamInfo<std::string>& info) {
       return "Formula" + std::to_string(info.index);
     });
 
 TEST(UniformBound, IsNoneWhereADivisorMayBeZeroOrAnOperationHasNoneAndZeroOnlyForSmallWholes) {
   for (const char* text :
-       {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "A^2", "sqrt(A)", "A<B", "1e4000*A",
-        "digit_sum(A)", "concat(A, B)"})
+       {"1/(A-5)", "A/(0.3-0.1-0.2)", "B/J", "A%B", "(A-5)^2", "A^-B", "A^(B/C)", "A^(B*0.5)",
+        "9^ABCD", "sqrt(A)", "A<B", "1e4000*A", "digit_sum(A)", "concat(A, B)"})
     EXPECT_TRUE(std::isinf(UniformBound(TFormula::Parse(text), NineLetterRange))) << text;
   EXPECT_EQ(UniformBound(TFormula::Parse("ABC - D*EF + G*H*I"), NineLetterRange), 0);
+  EXPECT_EQ(UniformBound(TFormula::Parse("A^B - C^D*E^0"), NineLetterRange), 0);
   // Whole products below 2^63 whose sum is not.
   EXPECT_GT(UniformBound(TFormula::Parse("ABCDEFGHI*ABCDEFGHI*9 + ABCDEFGHI*ABCDEFGHI*9"),
                          NineLetterRange), 0);

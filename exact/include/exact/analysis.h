@@ -21,8 +21,10 @@ struct TLetterRange {
 inline constexpr TLetterRange NineLetterRange{(1u << 9) - 1, 1, 9};
 
 // One bound for every assignment on how far the bounded evaluation's extended value can lie from
-// the exact one (see exact/bounds.h), from the four operations, negation and absolute values;
-// infinite where the formula has any other operation or a divisor may come within its bound of 0.
+// the exact one (see exact/bounds.h), from the four operations, negation, absolute values, the
+// smaller and larger of two values, and powers of bases above 0 to exact whole exponents from 0
+// to 2^11; infinite where the formula has any other operation or a divisor may come within its
+// bound of 0.
 double UniformBound(const TFormula& formula, const TLetterRange& letters);
 
 // Upper bounds on the bits of the numerators and denominators, in lowest terms, of the exact
