@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "puzzle/puzzle.h"
 
 namespace ninesum {
+
+// Spaces of this many assignments or more are searched by several threads, a part each.
+inline constexpr std::int64_t ParallelFrom = 1000000;
 
 // The exact verdict of an assignment, and the plain extended one beside it. Missing says why
 // exact arithmetic alone could not decide: a value that does not exist (and the assignment is no

@@ -422,10 +422,8 @@ TPlan MakePlan(const TPuzzle& puzzle, const TAssignmentSpace& space) {
   return plan;
 }
 
-// Spaces of this many assignments or more are searched by several threads.
-constexpr std::int64_t ParallelFrom = 1000000;
 // How often a search tells its progress and looks whether to stop, in levels it sets.
-constexpr std::int64_t ProgressEvery = 1024;
+constexpr std::int64_t ProgressEveryLevels = 1024;
 // How many ticks a search that could use threads goes alone first: a few milliseconds.
 constexpr std::int64_t SoloTicks = 16;
 
@@ -631,7 +629,7 @@ class TPruningSearch {
     }
 
     bool KeepGoing() {
-      if (++Steps % ProgressEvery != 0) return !Stopped;
+      if (++Steps % ProgressEveryLevels != 0) return !Stopped;
       Stopped = !Ticking(Found.Report.Assignments - Told);
       Told = Found.Report.Assignments;
       if (Flushing) Flushing(Found.Digits);

@@ -21,8 +21,6 @@
 namespace ninesum {
 namespace {
 
-// Spaces of this many assignments or more are searched by several threads, a part each.
-constexpr std::int64_t ParallelFrom = 1000000;
 // How often the progress is told, in assignments of a search by one thread.
 constexpr std::int64_t ProgressEvery = 4096;
 

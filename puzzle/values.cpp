@@ -13,8 +13,8 @@
 namespace ninesum {
 namespace {
 
-// How often the progress is told, in assignments.
-constexpr std::int64_t ProgressEvery = 4096;
+// How often the listing tells its progress, in assignments.
+constexpr std::int64_t ListingProgressEvery = 4096;
 
 // The nine letters over 1 to 9 go the search's fast way, on an enumerator of their own, as the
 // search may run beside the window's buttons.
@@ -67,7 +67,7 @@ bool SearchValues(const TFormula& formula, const TAssignmentSpace& space, TValue
                         (listing == TValueListing::EveryWhole ? PassesWholeTest(value)
                                                               : best.Offer(value));
     if (listed) visit(values, value);
-    return !progress || ++done % ProgressEvery != 0 || progress(done);
+    return !progress || ++done % ListingProgressEvery != 0 || progress(done);
   });
 }
 
