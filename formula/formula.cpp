@@ -693,15 +693,15 @@ class TFormulaParser {
       for (std::size_t k = 0; k < sites.size(); ++k) Chosen[sites[k]] = choices[k][at[k]];
       const TValueNumber copy = matched ? MatchRun(Copy(other), *matched) : Copy(value);
       result = result ? Emit(TOperation::Or, *result, copy) : copy;
-      if (Formula.Program.size() > InstructionLimit && tooLong)
-        Fail(failAt, "the '?'s here have too many choices of digits to try each, and their number "
-                     "is too long to be matched digit by digit: a number of " +
-                         std::to_string(MatchablePlaces()) + " places or fewer in base " +
-                         std::to_string(Formula.RunBase) + " is");
       if (Formula.Program.size() > InstructionLimit)
         Fail(failAt,
-             "the '?'s here have too many choices of digits to try each: write fewer, or write "
-             "the number with '?' alone on one side of '=', which is matched digit by digit");
+             tooLong ? "the '?'s here have too many choices of digits to try each, and their "
+                       "number is too long to be matched digit by digit: a number of " +
+                           std::to_string(MatchablePlaces()) + " places or fewer in base " +
+                           std::to_string(Formula.RunBase) + " is"
+                     : std::string("the '?'s here have too many choices of digits to try each: "
+                                   "write fewer, or write the number with '?' alone on one side "
+                                   "of '=', which is matched digit by digit"));
       // The next choice, the last site's digit first.
       more = false;
       for (std::size_t k = sites.size(); k-- > 0;) {
