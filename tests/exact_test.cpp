@@ -604,12 +604,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // One bound for all assignments lets the check settle them from the plain extended values, so it
 // must hold wherever the bound of each single assignment does.
-class UniformBoundOf : public testing::TestWithParam<std::string> {};
+struct TUniformCase {
+  std::string Formula;
+  // The bound is below this: far below for the four operations, and narrow enough for the check
+  // to use where there are powers.
+  double Below = 1e-9;
+};
+
+void PrintTo(const TUniformCase& c, std::ostream* out) { *out << c.Formula; }
+
+class UniformBoundOf : public testing::TestWithParam<TUniformCase> {};
 
 TEST_P(UniformBoundOf, IsNoSmallerThanTheBoundOfAnyAssignment) {
-  const TFormula formula = TFormula::Parse(GetParam());
+  const TFormula formula = TFormula::Parse(GetParam().Formula);
   const double uniform = UniformBound(formula, NineLetterRange);
-  ASSERT_LT(uniform, 1e-6);
+  ASSERT_LT(uniform, GetParam().Below);
   TFormulaSearch search;
   double widest = 0;
   search.ForEachAssignment(TBoundedEvaluator(formula),
@@ -620,17 +629,26 @@ TEST_P(UniformBoundOf, IsNoSmallerThanTheBoundOfAnyAssignment) {
   EXPECT_GE(uniform, widest);
 }
 
+constexpr double PowerBoundsBelow = 0x1p-20;
+
 INSTANTIATE_TEST_SUITE_P(
     Formulas, UniformBoundOf,
-    testing::Values(std::string(BuiltInFormulaTexts[0]), std::string(BuiltInFormulaTexts[1]),
-                    std::string(BuiltInFormulaTexts[2]), "ABC/DE - F*G/(H+I)", "(A+B)/C - D*E/FG",
-                    "0.1*A*10 - B", "(A/B + C/D) - (C/D + A/B) + E",
-                    "-(A*B)/C + abs(D-E)*F/(G*H*I)", "(A-B)*(C-D)/(E+F) + G/H - I",
-                    // Powers: the largest exponent, and bases that are small or not whole.
-                    std::string(BuiltInFormulaTexts[3]), "I/A - 2*(E+B)^C + 3 - HG/D",
-                    "(A/B)^C - D/(E+F)^G", "A^B/C^D", "((A+1)/B)^C - D^E/F + G^0",
-                    "(A/3 + 7)^B + C/D"),
-    [](const testing::TestParamInfo<std::string>& info) {
+    testing::Values(
+        TUniformCase{std::string(BuiltInFormulaTexts[0])},
+        TUniformCase{std::string(BuiltInFormulaTexts[1])},
+        TUniformCase{std::string(BuiltInFormulaTexts[2])}, TUniformCase{"ABC/DE - F*G/(H+I)"},
+        TUniformCase{"(A+B)/C - D*E/FG"}, TUniformCase{"0.1*A*10 - B"},
+        TUniformCase{"(A/B + C/D) - (C/D + A/B) + E"},
+        TUniformCase{"-(A*B)/C + abs(D-E)*F/(G*H*I)"},
+        TUniformCase{"(A-B)*(C-D)/(E+F) + G/H - I"},
+        // Powers: the largest exponent, and bases that are small or not whole.
+        TUniformCase{std::string(BuiltInFormulaTexts[3]), PowerBoundsBelow},
+        TUniformCase{"I/A - 2*(E+B)^C + 3 - HG/D", PowerBoundsBelow},
+        TUniformCase{"(A/B)^C - D/(E+F)^G", PowerBoundsBelow},
+        TUniformCase{"A^B/C^D", PowerBoundsBelow},
+        TUniformCase{"((A+1)/B)^C - D^E/F + G^0", PowerBoundsBelow},
+        TUniformCase{"(A/3 + 7)^B + C/D", PowerBoundsBelow}),
+    [](const testing::TestParamInfo<TUniformCase>& info) {
       return "Formula" + std::to_string(info.index);
     });
 
