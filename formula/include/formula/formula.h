@@ -504,10 +504,16 @@ struct TExtendedArithmetic {
   static Extended Literal(const TDecimalLiteral& literal) { return literal.Value; }
   static Extended Digit(Extended digit) { return digit; }
   static Extended Power(Extended base, Extended exponent) { return ninesum::Power(base, exponent); }
-  // Exact: the remainder of two extended values is always an extended value.
-  static Extended Remainder(Extended a, Extended b) { return std::fmod(a, b); }
+  // Exact: the remainder of two extended values is always an extended value. Where there is
+  // none, and for the root of a negative number, the C library makes its NaN without the x87
+  // invalid-operation flag, which these raise instead, so that the search stops there.
+  static Extended Remainder(Extended a, Extended b) {
+    return b == 0 || std::isinf(a) ? NoValueFrom(a, b) : std::fmod(a, b);
+  }
   // Correctly rounded by the x87 unit.
-  static Extended SquareRoot(Extended a) { return std::sqrt(a); }
+  static Extended SquareRoot(Extended a) {
+    return std::isless(a, 0) ? NoValueFrom(a, a) : std::sqrt(a);
+  }
   static Extended Absolute(Extended a) { return std::fabs(a); }
   // A NaN on either side gives a NaN, and of equal sides the first: the value as written.
   static Extended Minimum(Extended a, Extended b) { return std::isnan(b) || b < a ? b : a; }
