@@ -286,6 +286,14 @@ int Run(TOptions options, TOutput& output) {
                         ", whose letters A to I take the digits 1 to 9; to search its formula "
                         "over other digits, type it: '" +
                         std::string(BuiltInFormulaTexts[number - 1]) + "'"};
+    if (options.Distinct || options.Base || options.Answer)
+      throw TUsageError{std::string(options.Distinct ? "--distinct"
+                                    : options.Base   ? "--base"
+                                                     : "--answer") +
+                        " is for puzzles, and " + std::to_string(number) +
+                        " is the built-in formula '" +
+                        std::string(BuiltInFormulaTexts[number - 1]) +
+                        "', a number, not a condition"};
     const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
     if (options.Format != TFormat::Text)
       return SearchAsTable(options, text, TAssignmentSpace::NineLetters(), output);
