@@ -56,8 +56,9 @@ class TDependencies {
 
 // The table of a root: its digits in ascending order, the first repeated up to three, and the
 // instructions that compute it from them.
+// `reached` is scratch space of one entry per value, false throughout, and is left so.
 TLookupPlan::TTable TableOf(const TFormula& formula, const TDependencies& dependencies,
-                            TValueNumber root, std::uint32_t offset) {
+                            TValueNumber root, std::uint32_t offset, std::vector<bool>& reached) {
   TLookupPlan::TTable table{root, {}, {}};
   table.Entry.Offset = offset;
   const unsigned digits = dependencies.Digits(root);
@@ -68,19 +69,29 @@ TLookupPlan::TTable TableOf(const TFormula& formula, const TDependencies& depend
     if ((digits >> digit & 1) != 0) positions[position++] = digit;
   std::fill(positions, positions + missing, positions[missing]);
   table.Entry.LookUpAt(positions[0], positions[1], positions[2]);
-  // The root's instructions that depend on a digit, found from the root down.
-  std::vector<bool> part(root + 1u, false);
-  part[root] = true;
-  for (std::size_t k = root + 1u; k-- > TFormula::FirstResult;) {
-    if (!part[k]) continue;
-    for (const TValueNumber operand : dependencies.OperandsOf(TDependencies::Number(k)))
-      part[operand] = true;
+  // The root's instructions that depend on a digit, found from the root down through those
+  // alone, so that a formula of many tables is planned in time proportional to its length; in
+  // program order, since operands come first.
+  std::vector<TValueNumber> steps, pending{root};
+  reached[root] = true;
+  while (!pending.empty()) {
+    const TValueNumber value = pending.back();
+    pending.pop_back();
+    steps.push_back(value);
+    for (const TValueNumber operand : dependencies.OperandsOf(value)) {
+      if (operand < TFormula::FirstResult || reached[operand] ||
+          dependencies.Digits(operand) == 0)
+        continue;
+      reached[operand] = true;
+      pending.push_back(operand);
+    }
   }
-  for (std::size_t k = TFormula::FirstResult; k <= root; ++k)
-    if (part[k] && dependencies.Digits(TDependencies::Number(k)) != 0)
-      table.Steps.push_back(
-          {formula.Code()[k - TFormula::FirstResult], TDependencies::Number(k),
-           static_cast<std::int8_t>(dependencies.HighestDigit(TDependencies::Number(k)))});
+  std::sort(steps.begin(), steps.end());
+  for (const TValueNumber value : steps) {
+    reached[value] = false;
+    table.Steps.push_back({formula.Code()[value - TFormula::FirstResult], value,
+                           static_cast<std::int8_t>(dependencies.HighestDigit(value))});
+  }
   return table;
 }
 
@@ -119,11 +130,12 @@ TLookupPlan::TLookupPlan(const TFormula& formula) {
   DigitNumbers = static_cast<std::uint32_t>(dependencies.Size());
   Slots = DigitNumbers + LookupSize;
   std::vector<std::size_t> tableOf(dependencies.Size(), 0);
+  std::vector<bool> reached(dependencies.Size(), false);
   for (std::size_t value = TFormula::FirstResult; value < dependencies.Size(); ++value) {
     const TValueNumber number = TDependencies::Number(value);
     if (!needed[number] || !dependencies.IsRoot(number)) continue;
     tableOf[value] = TableList.size();
-    TableList.push_back(TableOf(formula, dependencies, number, Slots));
+    TableList.push_back(TableOf(formula, dependencies, number, Slots, reached));
     Slots += LookupSize;
   }
 
