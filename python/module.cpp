@@ -472,9 +472,15 @@ py::object ExactReport(TChecked checked) {
   return result;
 }
 
-// A formula as text; a formula searched may also be the number of a built-in formula.
+// A formula as text; a formula searched may also be the number of a built-in formula. Text that
+// has no UTF-8 form, such as a lone surrogate, raises Python's own UnicodeEncodeError.
 std::string TextArgument(const py::handle& argument, const char* what, bool numbered = false) {
-  if (py::isinstance<py::str>(argument)) return argument.cast<std::string>();
+  if (py::isinstance<py::str>(argument)) {
+    Py_ssize_t size = 0;
+    const char* const text = PyUnicode_AsUTF8AndSize(argument.ptr(), &size);
+    if (text == nullptr) throw py::error_already_set();
+    return {text, static_cast<std::size_t>(size)};
+  }
   if (numbered && py::isinstance<py::int_>(argument) && !py::isinstance<py::bool_>(argument))
     return py::str(argument).cast<std::string>();
   throw py::type_error(std::string(what) + " must be a str, not " +
@@ -501,6 +507,9 @@ Extended BelowOf(const py::object& below) {
   } else if (py::isinstance<py::str>(below) ||
              (py::isinstance<py::int_>(below) && !py::isinstance<py::bool_>(below))) {
     value = ReadDecimalNumber(py::str(below).cast<std::string>());
+  } else {
+    throw py::type_error("below must be an int, a float or a str, not " +
+                         py::type::of(below).attr("__name__").cast<std::string>());
   }
   if (!value || !std::isfinite(*value))
     throw TBadArgument("below needs a finite number, not " + py::repr(below).cast<std::string>());

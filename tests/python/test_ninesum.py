@@ -217,6 +217,7 @@ def test_search_errors_name_the_assignment(cli, call, command, assignment):
     (lambda: ninesum.search("A", below="1e5000"), "below needs a finite number"),
     (lambda: ninesum.exact_check("A + J"), "exact_check() checks formulas over the letters A to I"),
     (lambda: ninesum.solve("A = B", answer=[]), "answer needs at least one number"),
+    (lambda: ninesum.solve("A < B\udc80"), "'utf-8' codec can't encode character"),
 ])
 def test_other_bad_arguments_raise_value_errors(call, message):
     with pytest.raises(ValueError, match="^" + message.replace("(", r"\(").replace(")", r"\)")):
@@ -227,6 +228,9 @@ def test_other_bad_arguments_raise_value_errors(call, message):
     (lambda: ninesum.solve(5), "a condition must be a str, not int"),
     (lambda: ninesum.solve("A < B", answer=5), "answer must be a str, not int"),
     (lambda: ninesum.solve("A < B", answer=["A", 5]), "each answer must be a str, not int"),
+    (lambda: ninesum.search(3, below=Fraction(11, 2)),
+     "below must be an int, a float or a str, not Fraction"),
+    (lambda: ninesum.search(3, below=True), "below must be an int, a float or a str, not bool"),
 ])
 def test_conditions_and_answers_are_text(call, message):
     with pytest.raises(TypeError, match=message):
