@@ -55,8 +55,8 @@ class TDependencies {
 };
 
 // The table of a root: its digits in ascending order, the first repeated up to three, and the
-// instructions that compute it from them.
-// `reached` is scratch space of one entry per value, false throughout, and is left so.
+// instructions that compute it from them. `reached` is scratch space of one entry per value,
+// false throughout, and is left so.
 TLookupPlan::TTable TableOf(const TFormula& formula, const TDependencies& dependencies,
                             TValueNumber root, std::uint32_t offset, std::vector<bool>& reached) {
   TLookupPlan::TTable table{root, {}, {}};
