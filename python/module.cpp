@@ -237,8 +237,11 @@ struct TResult {
 template <class TKind>
 void AddRowSequence(py::class_<TResult<TKind>>& cls) {
   cls.def("__len__", [](const TResult<TKind>& result) { return result.Rows.Count(); })
-      .def("__getitem__", [](const TResult<TKind>& result, py::ssize_t index) {
-        return TKind{result.Rows.At(index)};
+      .def("__getitem__", [](const TResult<TKind>& result, const py::object& index) {
+        // As for a list: an int beyond any index is an IndexError, anything else a TypeError.
+        const Py_ssize_t at = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+        if (at == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+        return TKind{result.Rows.At(at)};
       });
 }
 
@@ -249,7 +252,11 @@ py::class_<TKind> DefineRow(py::module_& module, const char* name, const char* d
   cls.def("__getitem__",
           [](const TKind& row, const py::object& key) {
             const auto at = row.Find(key);
-            if (!at) throw py::key_error(py::repr(key).cast<std::string>());
+            if (!at) {
+              // The key itself, as a dict raises it.
+              PyErr_SetObject(PyExc_KeyError, key.ptr());
+              throw py::error_already_set();
+            }
             return static_cast<int>(row.Digits[*at]);
           })
       .def("__len__", [](const TKind& row) { return row.Letters->size(); })

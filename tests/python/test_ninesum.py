@@ -242,11 +242,23 @@ def test_a_solution_is_a_read_only_mapping():
     assert isinstance(solution, collections.abc.Mapping)
     assert solution == {"A": 1, "B": 2, "C": 3} and solution["C"] == 3 and len(solution) == 3
     assert list(solution) == ["A", "B", "C"] and "D" not in solution and solution.get("D") is None
-    with pytest.raises(KeyError):
+    with pytest.raises(KeyError) as missing:
         solution["D"]
+    assert missing.value.args == ("D",)
     with pytest.raises(TypeError):
         solution["A"] = 5
     assert ninesum.solve("A + B = C", digits="1-3")[-1] == {"A": 2, "B": 1, "C": 3}
+
+
+@pytest.mark.parametrize("index, error", [
+    (2, IndexError), (-3, IndexError), (10**30, IndexError), (-10**30, IndexError),
+    ("0", TypeError), (0.5, TypeError),
+])
+def test_results_are_indexed_as_a_list_is(index, error):
+    solutions = ninesum.solve("A + B = C", digits="1-3")
+    assert len(solutions) == 2 and solutions[True] == solutions[1]
+    with pytest.raises(error):
+        solutions[index]
 
 
 # Each runs for seconds; Ctrl-C comes long before the end.
