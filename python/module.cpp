@@ -171,10 +171,13 @@ struct TRow {
   // A solution's answers, one for each asked.
   py::tuple Answers;
 
+  // A key is a letter where it is one character among them; read as a character, so that text
+  // of no UTF-8 form, such as a lone surrogate, is simply no letter.
   std::optional<std::size_t> Find(const py::handle& key) const {
-    if (!py::isinstance<py::str>(key)) return std::nullopt;
-    const std::string letter = key.cast<std::string>();
-    const std::size_t at = letter.size() == 1 ? Letters->find(letter[0]) : std::string::npos;
+    if (!py::isinstance<py::str>(key) || PyUnicode_GetLength(key.ptr()) != 1) return std::nullopt;
+    const Py_UCS4 letter = PyUnicode_ReadChar(key.ptr(), 0);
+    const std::size_t at =
+        letter < 0x80 ? Letters->find(static_cast<char>(letter)) : std::string::npos;
     if (at == std::string::npos) return std::nullopt;
     return at;
   }
@@ -513,7 +516,7 @@ Extended BelowOf(const py::object& below) {
     value = static_cast<Extended>(below.cast<double>());
   } else if (py::isinstance<py::str>(below) ||
              (py::isinstance<py::int_>(below) && !py::isinstance<py::bool_>(below))) {
-    value = ReadDecimalNumber(py::str(below).cast<std::string>());
+    value = ReadDecimalNumber(TextArgument(below, "below", true));
   } else {
     throw py::type_error("below must be an int, a float or a str, not " +
                          py::type::of(below).attr("__name__").cast<std::string>());

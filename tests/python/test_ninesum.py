@@ -218,6 +218,7 @@ def test_search_errors_name_the_assignment(cli, call, command, assignment):
     (lambda: ninesum.exact_check("A + J"), "exact_check() checks formulas over the letters A to I"),
     (lambda: ninesum.solve("A = B", answer=[]), "answer needs at least one number"),
     (lambda: ninesum.solve("A < B\udc80"), "'utf-8' codec can't encode character"),
+    (lambda: ninesum.search(3, below="1\udc80"), "'utf-8' codec can't encode character"),
 ])
 def test_other_bad_arguments_raise_value_errors(call, message):
     with pytest.raises(ValueError, match="^" + message.replace("(", r"\(").replace(")", r"\)")):
@@ -245,6 +246,9 @@ def test_a_solution_is_a_read_only_mapping():
     with pytest.raises(KeyError) as missing:
         solution["D"]
     assert missing.value.args == ("D",)
+    assert "\udc80" not in solution and "AB" not in solution and "\u0100" not in solution
+    with pytest.raises(KeyError):
+        solution["\udc80"]
     with pytest.raises(TypeError):
         solution["A"] = 5
     assert ninesum.solve("A + B = C", digits="1-3")[-1] == {"A": 2, "B": 1, "C": 3}
