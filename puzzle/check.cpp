@@ -286,11 +286,7 @@ class TUniformlyBounded {
   using TGroupValues = std::array<TBounded, GroupSize>;
 
   TUniformlyBounded(const TFormula& formula, double bound, TBoundedCheck& check)
-      : Formula(formula),
-        Evaluate(formula),
-        Bound(bound),
-        Check(check),
-        SettlesNearest(check.SettlesNearest(bound)) {}
+      : Formula(formula), Evaluate(formula), Bound(bound), Check(check) {}
 
   TBounded operator()(const TDigitValues& digits, int firstChanged) {
     return {Evaluate(digits, firstChanged), Bound};
@@ -302,7 +298,7 @@ class TUniformlyBounded {
   [[gnu::flatten]] unsigned ScreenGroup(const TDigitPicks& picks, int firstChanged, Screen&& screen,
                                         TGroupValues& values) {
     const unsigned near = Evaluate.ScreenGroup(picks, firstChanged, NearWhole, Plain);
-    if (near != 0 && !SettlesNearest) return BoundedGroup().ScreenGroup(picks, 0, screen, values);
+    if (near != 0 && !Check.SettlesNearest(Bound)) return BoundedGroup().ScreenGroup(picks, 0, screen, values);
     Check.CountNotWhole(GroupSize - __builtin_popcount(near));
     unsigned accepted = 0;
     for (int order = 0; order < GroupSize; ++order) {
@@ -333,7 +329,6 @@ class TUniformlyBounded {
   double Bound;
   TValueScreen NearWhole{TValueScreen::TKind::NearWhole, nullptr, Bound};
   TBoundedCheck& Check;
-  const bool SettlesNearest;
 };
 
 // A uniform bound wider than this settles too few assignments to pay for itself.
