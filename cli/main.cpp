@@ -262,6 +262,11 @@ TPuzzle PuzzleOf(const TOptions& options, std::vector<TFormula> conditions) {
   return puzzle;
 }
 
+// The refusal of an option that only puzzles take, beside `formula`, which is a number.
+TUsageError PuzzleOptionBesideANumber(const char* option, const std::string& formula) {
+  return {std::string(option) + " is for puzzles, and " + formula + " is a number, not a condition"};
+}
+
 // Conditions make a puzzle, solved unless another mode is asked for; a built-in formula's number
 // or a formula runs a search. The built-in formula's own code gives the extended values of a
 // built-in formula, which the exact check compares with the exact values of its text; a typed
@@ -287,13 +292,11 @@ int Run(TOptions options, TOutput& output) {
                         "over other digits, type it: '" +
                         std::string(BuiltInFormulaTexts[number - 1]) + "'"};
     if (options.Distinct || options.Base || options.Answer)
-      throw TUsageError{std::string(options.Distinct ? "--distinct"
-                                    : options.Base   ? "--base"
-                                                     : "--answer") +
-                        " is for puzzles, and " + std::to_string(number) +
-                        " is the built-in formula '" +
-                        std::string(BuiltInFormulaTexts[number - 1]) +
-                        "', a number, not a condition"};
+      throw PuzzleOptionBesideANumber(options.Distinct ? "--distinct"
+                                      : options.Base   ? "--base"
+                                                       : "--answer",
+                                      std::to_string(number) + ", the built-in formula '" +
+                                          std::string(BuiltInFormulaTexts[number - 1]) + "',");
     const TFormula text = TFormula::Parse(BuiltInFormulaTexts[number - 1]);
     if (options.Format != TFormat::Text)
       return SearchAsTable(options, text, TAssignmentSpace::NineLetters(), output);
@@ -315,9 +318,8 @@ int Run(TOptions options, TOutput& output) {
   if (puzzle && options.Below)
     throw TUsageError{"--below applies to the listing of new smallest values, not to a puzzle"};
   if (!puzzle && (options.Distinct || options.Base))
-    throw TUsageError{std::string(options.Distinct ? "--distinct" : "--base") +
-                      " is for puzzles, and '" + options.Formulas[0] +
-                      "' is a number, not a condition"};
+    throw PuzzleOptionBesideANumber(options.Distinct ? "--distinct" : "--base",
+                                    "'" + options.Formulas[0] + "'");
   if (puzzle) {
     const TPuzzle conditions = PuzzleOf(options, std::move(formulas));
     const TAssignmentSpace space =
@@ -330,9 +332,7 @@ int Run(TOptions options, TOutput& output) {
     throw TUsageError{"expected one FORMULA, got '" + options.Formulas[0] + "' and '" +
                       options.Formulas[1] +
                       "' (quote a formula that has spaces; several conditions make a puzzle)"};
-  if (options.Answer)
-    throw TUsageError{"--answer is for puzzles, and '" + options.Formulas[0] +
-                      "' is a number, not a condition"};
+  if (options.Answer) throw PuzzleOptionBesideANumber("--answer", "'" + options.Formulas[0] + "'");
   const TFormula& typed = formulas[0];
   if (typed.Kind() == TValueKind::Truth)
     throw TUsageError{"'" + options.Formulas[0] +
